@@ -1,0 +1,59 @@
+// The game's fixed constants, grouped the way the rest of the code names them
+// (AppProperty::Define::FILE_NAME_SYSTEM, AppProperty::SN::SN_SCENE_HOME, ...).
+// Each group is a namespace so that new constants join their group here.
+#pragma once
+
+#include <string_view>
+
+namespace kestrova::AppProperty {
+
+// Save files, their keys and other general settings.
+namespace Define {
+
+// Per-stage progress file: FILE_NAME_PREFIX + stage id + FILE_NAME_EXTENSION.
+inline constexpr std::string_view FILE_NAME_PREFIX = "f_";
+inline constexpr std::string_view FILE_NAME_EXTENSION = ".es3";
+
+// The global save files; each holds exactly one key.
+inline constexpr std::string_view FILE_NAME_SYSTEM = "f_system.es3";
+inline constexpr std::string_view FILE_NAME_CONFIG = "f_config.es3";
+inline constexpr std::string_view FILE_NAME_RECORDS = "f_records.es3";
+inline constexpr std::string_view FILE_NAME_MISSION = "f_mission.es3";
+inline constexpr std::string_view FILE_NAME_SEND_DATAS = "f_senddatas.es3";
+
+inline constexpr std::string_view STR_SYSTEM = "system";
+inline constexpr std::string_view STR_CONFIG = "config";
+inline constexpr std::string_view STR_RECORDS = "records";
+inline constexpr std::string_view STR_MISSION = "mission";
+inline constexpr std::string_view STR_SEND_DATAS = "senddatas";
+
+}  // namespace Define
+
+// Scene names.
+namespace SN {
+
+inline constexpr std::string_view SN_SCENE_HOME = "HomeScene";
+inline constexpr std::string_view SN_SCENE_LOADING = "LoadingScene";
+
+}  // namespace SN
+
+// Volume limits: the settings sliders run from 0 to these values.
+namespace VL {
+
+inline constexpr float VL_MAX_BGM_VALUE = 10.0f;
+inline constexpr float VL_MAX_SE_VALUE = 10.0f;
+
+}  // namespace VL
+
+// Parts of earned-record ids: lower-case stage id + STR_RECORDS_STAGE_CLEAR_SUFFIX
+// for a clear, lower-case stage id + "_" + badge id for a badge.
+namespace DEFINE_RECORDS {
+
+inline constexpr std::string_view STR_RECORDS_STAGE_CLEAR_SUFFIX = "_clear";
+inline constexpr std::string_view STR_BRONZE_BADGE_ID = "badge001";
+inline constexpr std::string_view STR_SILVER_BADGE_ID = "badge002";
+inline constexpr std::string_view STR_GOLD_BADGE_ID = "badge003";
+
+}  // namespace DEFINE_RECORDS
+
+}  // namespace kestrova::AppProperty

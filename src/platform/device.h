@@ -1,0 +1,44 @@
+// What the game may ask about the device it runs on.
+#pragma once
+
+#include <string>
+
+namespace kestrova::platform {
+
+class DeviceInfo {
+ public:
+  virtual ~DeviceInfo() = default;
+  // The system language by its English name: "Japanese", "English", ...
+  // "Unknown" when it cannot be told.
+  virtual std::string SystemLanguage() const = 0;
+  virtual std::string DeviceModel() const = 0;
+  virtual std::string OperatingSystem() const = 0;
+  virtual std::string AppVersion() const = 0;
+};
+
+// The desktop: the language comes from the locale (LC_ALL, LC_MESSAGES, LANG).
+class DesktopDeviceInfo : public DeviceInfo {
+ public:
+  std::string SystemLanguage() const override;
+  std::string DeviceModel() const override;
+  std::string OperatingSystem() const override;
+  std::string AppVersion() const override;
+};
+
+// Fixed answers, for tests and scripted runs.
+class FixedDeviceInfo : public DeviceInfo {
+ public:
+  explicit FixedDeviceInfo(std::string language) : _language(std::move(language)) {}
+  std::string SystemLanguage() const override { return _language; }
+  std::string DeviceModel() const override { return "Headless"; }
+  std::string OperatingSystem() const override { return "Headless"; }
+  std::string AppVersion() const override { return "0.1.0"; }
+
+ private:
+  std::string _language;
+};
+
+// Maps a POSIX locale name ("ja_JP.UTF-8") to a language name ("Japanese").
+std::string LanguageFromLocale(const std::string& locale);
+
+}  // namespace kestrova::platform

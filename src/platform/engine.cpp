@@ -1,0 +1,295 @@
+#include "platform/engine.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/save_store.h"
+#include "platform/scene_loader.h"
+#include "platform/tween.h"
+
+namespace kestrova::platform {
+
+std::unique_ptr<Component> ComponentRegistry::Create(std::string_view typeName) const {
+  auto it = _factories.find(typeName);
+  return it == _factories.end() ? nullptr : it->second();
+}
+
+Engine::Engine(EngineSettings settings, std::unique_ptr<DeviceInfo> device)
+    : _settings(std::move(settings)),
+      _device(device ? std::move(device) : std::make_unique<DesktopDeviceInfo>()),
+      _saves(std::make_unique<SaveStore>(_settings.saveFolder)),
+      _tweens(std::make_unique<TweenManager>()) {
+  RegisterEngineComponents(_registry);
+}
+
+Engine::~Engine() {
+  _inFrame = false;
+  _pendingLoads.clear();  // read but never active: no hooks to run
+  // Tear down every object so OnDisable/OnDestroy run (listeners unregister).
+  // Hooks may make new objects; a few rounds take those too.
+  for (int round = 0; round < 4 && !_roots.empty(); ++round) {
+    for (auto& root : _roots) root->Destroy();
+    FlushDestroyed();
+  }
+  // Freed here, while the frame list their components leave still exists.
+  _pendingLoads.clear();  // asked for by teardown hooks
+  _roots.clear();
+}
+
+void Engine::RegisterLive(Component& component) {
+  _live.push_back(&component);
+  component._registered = true;
+}
+
+void Engine::UnregisterLive(Component& component) {
+  // Only nulled: the frame loop may be walking the list right now.
+  for (auto it = _live.rbegin(); it != _live.rend(); ++it) {
+    if (*it == &component) {
+      *it = nullptr;
+      break;
+    }
+  }
+  component._registered = false;
+  _liveHasGaps = true;
+}
+
+void Engine::Step(float deltaSeconds) {
+  if (deltaSeconds < 0.0f) deltaSeconds = 0.0f;
+  _inFrame = true;
+  _time.frameCount += 1;
+  _time.unscaledDeltaTime = deltaSeconds;
+  _time.deltaTime = deltaSeconds * _time.timeScale;
+  _time.time += _time.deltaTime;
+  _time.unscaledTime += deltaSeconds;
+  _time.realtimeSinceStartup += deltaSeconds;
+
+  RunPendingLoads();
+
+  // Components added during this frame wait for the next one. The list only
+  // grows during a frame (freed components leave a null behind).
+  const std::size_t count = _live.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = _live[i];
+    if (c && !c->_started && c->IsActiveAndEnabled()) {
+      c->_started = true;
+      c->Start();
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = _live[i];
+    if (c && c->_started && c->IsActiveAndEnabled()) c->Update();
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = _live[i];
+    if (c && !c->_destroying && c->_gameObject->ActiveInHierarchy()) c->TickTasks(_time);
+  }
+  _tweens->Update(_time);
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = _live[i];
+    if (c && c->_started && c->IsActiveAndEnabled()) c->LateUpdate();
+  }
+  _inFrame = false;
+  FlushDestroyed();
+  RunPendingLoads();
+}
+
+GameObject& Engine::CreateObject(std::string name) {
+  _roots.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+  return *_roots.back();
+}
+
+GameObject* Engine::Find(std::string_view path) const {
+  const auto slash = path.find('/');
+  const std::string_view first = path.substr(0, slash);
+  for (const auto& root : _roots) {
+    if (root->Name() != first || root->IsDestroying()) continue;
+    if (slash == std::string_view::npos) return root.get();
+    if (GameObject* found = root->FindPath(path.substr(slash + 1))) return found;
+  }
+  return nullptr;
+}
+
+std::size_t Engine::ObjectCount() const {
+  std::size_t n = 0;
+  std::function<void(const GameObject&)> count = [&](const GameObject& o) {
+    ++n;
+    for (const auto& c : o.Children()) count(*c);
+  };
+  for (const auto& r : _roots) count(*r);
+  return n;
+}
+
+void Engine::FlushDestroyed() {
+  // Inside a frame the loop is walking the objects, and inside a flush its
+  // hooks are: the running pass (or the frame's end) does this.
+  if (_inFrame || _flushing) return;
+  if (_liveHasGaps) {
+    std::erase(_live, nullptr);
+    _liveHasGaps = false;
+  }
+  if (!_destroyPending) return;
+  // Hooks may destroy more objects; keep going until nothing new is marked.
+  std::function<void(GameObject&)> runHooks = [&](GameObject& o) {
+    if (o._destroying) {
+      o.DestroyNow();
+      return;
+    }
+    for (std::size_t i = 0; i < o._components.size(); ++i) {
+      if (o._components[i]->_destroying) GameObject::FinishComponent(*o._components[i]);
+    }
+    for (std::size_t i = 0; i < o._children.size(); ++i) runHooks(*o._children[i]);
+  };
+  _flushing = true;
+  while (_destroyPending) {
+    _destroyPending = false;
+    for (std::size_t i = 0; i < _roots.size(); ++i) runHooks(*_roots[i]);
+  }
+  _flushing = false;
+  std::erase_if(_live, [](Component* c) {
+    if (c == nullptr) return true;
+    if (!c->_destroying) return false;
+    c->_registered = false;
+    return true;
+  });
+  std::function<void(GameObject&)> prune = [&](GameObject& o) {
+    std::erase_if(o._components, [](const auto& c) { return c->_destroying; });
+    std::erase_if(o._children, [](const auto& c) { return c->_destroying; });
+    for (auto& child : o._children) prune(*child);
+  };
+  std::erase_if(_roots, [](const auto& r) { return r->_destroying; });
+  for (auto& root : _roots) prune(*root);
+}
+
+std::filesystem::path Engine::ScenePath(std::string_view sceneName) const {
+  return _settings.contentFolder / "scenes" / (std::string(sceneName) + ".scene.json");
+}
+
+namespace {
+bool ReadWholeFile(const std::filesystem::path& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+}  // namespace
+
+bool Engine::BuildScene(std::string_view sceneName, const std::string& text, std::string_view fileName,
+                        std::vector<std::unique_ptr<GameObject>>& roots) {
+  _lastSceneErrors.clear();
+  SceneLoader loader(*this, std::string(fileName));
+  if (!loader.Build(text, roots, _roots)) {
+    _lastSceneErrors = loader.Errors();
+    for (const auto& e : _lastSceneErrors) KLOG_ERROR("scene", "{}", e);
+    KLOG_ERROR("scene", "scene \"{}\" was not loaded", sceneName);
+    // The half-built objects were never active: freed without hooks (their
+    // components leave the frame list as they go).
+    roots.clear();
+    return false;
+  }
+  return true;
+}
+
+void Engine::ActivateScene(std::string_view sceneName, std::vector<std::unique_ptr<GameObject>> roots) {
+  for (auto& root : _roots) {
+    if (!root->IsPersistent()) root->Destroy();
+  }
+  const bool wasInFrame = _inFrame;
+  _inFrame = false;
+  FlushDestroyed();
+  _inFrame = wasInFrame;
+  _activeScene = std::string(sceneName);
+  const std::size_t first = _roots.size();
+  for (auto& root : roots) _roots.push_back(std::move(root));
+  for (std::size_t i = first; i < _roots.size(); ++i) {
+    GameObject& root = *_roots[i];
+    root._outOfScene = false;
+    if (root._activeSelf) root.PropagateActivation(true);
+  }
+  KLOG_INFO("scene", "scene \"{}\" loaded", sceneName);
+}
+
+bool Engine::LoadSceneFromText(std::string_view sceneName, std::string_view text, std::string_view fileName) {
+  std::vector<std::unique_ptr<GameObject>> roots;
+  if (!BuildScene(sceneName, std::string(text), fileName, roots)) return false;
+  // Inside a frame, or asked for by an end-of-life hook while objects are
+  // being freed, the switch waits for the end of the frame.
+  if (_inFrame || _flushing) {
+    _pendingLoads.push_back(PendingLoad{std::string(sceneName), nullptr, std::move(roots), true, _time.frameCount});
+  } else {
+    ActivateScene(sceneName, std::move(roots));
+  }
+  return true;
+}
+
+bool Engine::LoadScene(std::string_view sceneName) {
+  const auto path = ScenePath(sceneName);
+  std::string text;
+  if (!ReadWholeFile(path, text)) {
+    _lastSceneErrors = {path.string() + ": cannot read the scene file"};
+    KLOG_ERROR("scene", "{}", _lastSceneErrors.front());
+    return false;
+  }
+  return LoadSceneFromText(sceneName, text, path.string());
+}
+
+std::shared_ptr<SceneLoadOperation> Engine::LoadSceneAsync(std::string_view sceneName) {
+  auto op = std::make_shared<SceneLoadOperation>();
+  op->sceneName = std::string(sceneName);
+  _pendingLoads.push_back(PendingLoad{std::string(sceneName), op, {}, false, _time.frameCount});
+  return op;
+}
+
+void Engine::RunPendingLoads() {
+  if (_pendingLoads.empty()) return;
+  // Loads queued by a synchronous call inside a frame activate at its end;
+  // asynchronous ones are read on the next frame and then wait for
+  // permission to activate.
+  std::vector<PendingLoad> pending = std::move(_pendingLoads);
+  _pendingLoads.clear();
+  std::vector<PendingLoad> keep;
+  for (auto& load : pending) {
+    if (!load.read && _time.frameCount <= load.requestedInFrame) {
+      keep.push_back(std::move(load));
+      continue;
+    }
+    if (!load.read) {
+      const auto path = ScenePath(load.sceneName);
+      std::string text;
+      bool ok = ReadWholeFile(path, text);
+      if (!ok) {
+        _lastSceneErrors = {path.string() + ": cannot read the scene file"};
+        KLOG_ERROR("scene", "{}", _lastSceneErrors.front());
+      } else {
+        ok = BuildScene(load.sceneName, text, path.string(), load.roots);
+      }
+      load.read = true;
+      if (!ok) {
+        if (load.operation) {
+          load.operation->failed = true;
+          load.operation->isDone = true;
+        }
+        continue;
+      }
+      if (load.operation) load.operation->progress = 0.9f;
+      keep.push_back(std::move(load));
+      continue;
+    }
+    if (_inFrame || (load.operation && !load.operation->allowSceneActivation)) {
+      keep.push_back(std::move(load));
+      continue;
+    }
+    ActivateScene(load.sceneName, std::move(load.roots));
+    if (load.operation) {
+      load.operation->progress = 1.0f;
+      load.operation->isDone = true;
+    }
+  }
+  for (auto& k : keep) _pendingLoads.push_back(std::move(k));
+}
+
+}  // namespace kestrova::platform

@@ -1,0 +1,154 @@
+// The engine: owns the scene objects, the frame loop, scene loading and the
+// platform services (save store, device, tweens). Game code reaches it through
+// its components (Component::GetEngine()); nothing in the game reads a clock:
+// the driver calls Step() with the frame's duration.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/device.h"  // complete: callers build the device argument
+#include "platform/fields.h"
+#include "platform/frame_time.h"
+#include "platform/game_object.h"
+
+namespace kestrova::platform {
+
+class SaveStore;
+class TweenManager;
+
+// Makes components by the type name scene files use.
+class ComponentRegistry {
+ public:
+  using Factory = std::function<std::unique_ptr<Component>()>;
+
+  template <class T>
+  void Register() {
+    _factories[std::string(T::kTypeName)] = [] { return std::make_unique<T>(); };
+  }
+  std::unique_ptr<Component> Create(std::string_view typeName) const;
+  bool Has(std::string_view typeName) const { return _factories.find(typeName) != _factories.end(); }
+
+ private:
+  std::map<std::string, Factory, std::less<>> _factories;
+};
+
+// An asynchronous scene load: the scene is read over the following frames and
+// activated once `allowSceneActivation` is true.
+struct SceneLoadOperation {
+  std::string sceneName;
+  float progress = 0.0f;  // 0.9 once read and waiting for activation, 1 when done
+  bool allowSceneActivation = true;
+  bool isDone = false;
+  bool failed = false;
+};
+
+struct EngineSettings {
+  std::filesystem::path contentFolder;  // scenes live in contentFolder/scenes/<name>.scene.json
+  std::filesystem::path saveFolder;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineSettings settings, std::unique_ptr<DeviceInfo> device = nullptr);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // ---- frame loop ----
+  // Runs one frame of `deltaSeconds` real time: Start, Update, timed tasks,
+  // tweens, LateUpdate, end-of-frame destruction, pending scene changes.
+  void Step(float deltaSeconds);
+  const FrameTime& Time() const { return _time; }
+  void SetTimeScale(float scale) { _time.timeScale = scale; }
+  void SetTargetFrameRate(int fps) { _time.targetFrameRate = fps; }
+  void SetVSync(bool on) { _time.vSync = on; }
+
+  // ---- objects ----
+  GameObject& CreateObject(std::string name);
+  const std::vector<std::unique_ptr<GameObject>>& Roots() const { return _roots; }
+  // "Root/child/grandchild" among the loaded scene objects.
+  GameObject* Find(std::string_view path) const;
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (const auto& root : _roots) {
+      if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
+  }
+  std::size_t ObjectCount() const;
+
+  // ---- scenes ----
+  ComponentRegistry& Registry() { return _registry; }
+  const std::filesystem::path& ContentFolder() const { return _settings.contentFolder; }
+  std::filesystem::path ScenePath(std::string_view sceneName) const;
+
+  // Loads a scene by name from the content folder, replacing every object
+  // that is not persistent. Called inside a frame (or from an OnDestroy or
+  // OnDisable run by the end-of-frame pass), the change happens at the end
+  // of the frame. Returns false (and keeps the current scene) when the
+  // file is missing or invalid; the reasons are in LastSceneErrors().
+  bool LoadScene(std::string_view sceneName);
+  // Loads a scene from JSON text (tests, tools); `fileName` names it in errors.
+  bool LoadSceneFromText(std::string_view sceneName, std::string_view text, std::string_view fileName);
+  std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string_view sceneName);
+  const std::string& ActiveSceneName() const { return _activeScene; }
+  // Each error reads "file: path: message".
+  const std::vector<std::string>& LastSceneErrors() const { return _lastSceneErrors; }
+
+  // ---- services ----
+  SaveStore& Saves() { return *_saves; }
+  DeviceInfo& Device() { return *_device; }
+  TweenManager& Tweens() { return *_tweens; }
+
+  // Objects marked for destruction are removed here; called at the end of
+  // each frame and usable by tools outside a frame (inside one it waits for
+  // the frame's end).
+  void FlushDestroyed();
+
+ private:
+  friend class GameObject;
+  friend class Component;
+
+  struct PendingLoad {
+    std::string sceneName;
+    std::shared_ptr<SceneLoadOperation> operation;
+    std::vector<std::unique_ptr<GameObject>> roots;  // read, not yet active
+    bool read = false;
+    std::int64_t requestedInFrame = 0;  // an asynchronous load is read in a later frame
+  };
+
+  void RegisterLive(Component& component);
+  void UnregisterLive(Component& component);
+  void MarkDestroyed() { _destroyPending = true; }
+  bool BuildScene(std::string_view sceneName, const std::string& text, std::string_view fileName,
+                  std::vector<std::unique_ptr<GameObject>>& roots);
+  void ActivateScene(std::string_view sceneName, std::vector<std::unique_ptr<GameObject>> roots);
+  void RunPendingLoads();
+
+  EngineSettings _settings;
+  FrameTime _time;
+  ComponentRegistry _registry;
+  std::unique_ptr<DeviceInfo> _device;
+  std::unique_ptr<SaveStore> _saves;
+  std::unique_ptr<TweenManager> _tweens;
+  std::vector<std::unique_ptr<GameObject>> _roots;
+  std::vector<Component*> _live;  // creation order; null once destroyed
+  std::string _activeScene;
+  std::vector<std::string> _lastSceneErrors;
+  std::vector<PendingLoad> _pendingLoads;
+  bool _inFrame = false;
+  bool _destroyPending = false;
+  bool _liveHasGaps = false;  // _live holds nulls left by freed components
+  bool _flushing = false;     // end-of-life hooks are running
+};
+
+// Registers the engine's own component types (images, texts, groups, ...).
+void RegisterEngineComponents(ComponentRegistry& registry);
+
+}  // namespace kestrova::platform

@@ -1,0 +1,275 @@
+// The one place a record or component declares its fields. A type lists them in
+// declaration order with
+//
+//   template <class V> void Fields(V& v) { v("eventItemId", eventItemId); ... }
+//
+// and the same list then reads scene files (JsonReader, strict), reads save
+// files (JsonReader, lenient: missing keys keep defaults) and writes save files
+// and state dumps (JsonWriter). Names and order therefore come from one place.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <nlohmann/json.hpp>
+
+namespace kestrova::platform {
+
+using Json = nlohmann::ordered_json;
+
+class JsonReader;
+class JsonWriter;
+
+// A type whose fields can be visited.
+template <class T>
+concept HasFields = requires(T& t, JsonWriter& w) { t.Fields(w); };
+
+// One problem found while reading: where (a JSON path such as
+// "objects[2].components[0].duration") and what.
+struct FieldError {
+  std::string path;
+  std::string message;
+};
+
+// Collects pending references found while reading a scene, so they can be
+// resolved after every object exists. Implemented by the scene loader.
+class ReferenceSink {
+ public:
+  virtual ~ReferenceSink() = default;
+  // `target` is filled in later; `path` is where the reference was written.
+  virtual void AddReference(class RefBase& target, std::string path) = 0;
+};
+
+// Base of references to scene objects and components read from scene files
+// (see scene_refs.h). Declared here so the reader can hand them to the sink.
+class RefBase {
+ public:
+  virtual ~RefBase() = default;
+  // Binds the reference to the object found at `targetPath`; on failure
+  // returns false with the reason in `error`.
+  virtual bool Resolve(class GameObject& object, std::string& error) = 0;
+  virtual void Clear() = 0;
+
+  std::string targetPath;  // object path inside the scene, "" = none
+};
+
+// Writes a value as JSON. Records become objects in declaration order.
+class JsonWriter {
+ public:
+  template <class T>
+  void operator()(std::string_view name, const T& value) {
+    _out[std::string(name)] = ToJson(value);
+  }
+
+  const Json& Result() const { return _out; }
+
+  template <class T>
+  static Json ToJson(const T& value);
+
+ private:
+  Json _out = Json::object();
+};
+
+// Reads a JSON object into a record's fields, collecting errors with paths.
+class JsonReader {
+ public:
+  enum class Mode {
+    Strict,   // unknown fields are errors (scene files)
+    Lenient,  // unknown fields are ignored (save files from other versions)
+  };
+
+  JsonReader(const Json& object, std::string path, std::vector<FieldError>& errors, Mode mode,
+             ReferenceSink* references = nullptr)
+      : _object(object), _path(std::move(path)), _errors(errors), _mode(mode), _references(references) {}
+
+  template <class T>
+  void operator()(std::string_view name, T& value) {
+    if (!_object.is_object()) return;
+    auto it = _object.find(name);
+    _seen.emplace_back(name);
+    if (it == _object.end()) return;  // missing: keep the default
+    Read(*it, value, ChildPath(name));
+  }
+
+  // Reports keys that no declared field took (strict mode only). Keys listed
+  // in `allowed` (like a component's "type") are not reported.
+  void FinishObject(std::initializer_list<std::string_view> allowed = {});
+
+  // Reads a whole value of any supported type.
+  template <class T>
+  void Read(const Json& json, T& value, const std::string& path);
+
+  // Reads a record through its Fields() and reports unknown keys.
+  template <HasFields T>
+  static void ReadRecord(const Json& json, T& record, const std::string& path, std::vector<FieldError>& errors,
+                         Mode mode, ReferenceSink* references = nullptr,
+                         std::initializer_list<std::string_view> allowed = {}) {
+    if (!json.is_object()) {
+      errors.push_back({path, "expected an object, got " + std::string(json.type_name())});
+      return;
+    }
+    JsonReader reader(json, path, errors, mode, references);
+    record.Fields(reader);
+    reader.FinishObject(allowed);
+  }
+
+  const std::string& Path() const { return _path; }
+  std::vector<FieldError>& Errors() { return _errors; }
+  Mode GetMode() const { return _mode; }
+  ReferenceSink* References() const { return _references; }
+
+ private:
+  std::string ChildPath(std::string_view name) const {
+    return _path.empty() ? std::string(name) : _path + "." + std::string(name);
+  }
+  void Error(const std::string& path, std::string message) { _errors.push_back({path, std::move(message)}); }
+  void TypeError(const std::string& path, std::string_view expected, const Json& got) {
+    Error(path, "expected " + std::string(expected) + ", got " + std::string(got.type_name()));
+  }
+
+  const Json& _object;
+  std::string _path;
+  std::vector<FieldError>& _errors;
+  Mode _mode;
+  ReferenceSink* _references;
+  std::vector<std::string> _seen;
+};
+
+// ---- implementation of the templates -------------------------------------
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+
+template <class T>
+Json JsonWriter::ToJson(const T& value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return value;
+  } else if constexpr (std::is_enum_v<T>) {
+    return static_cast<std::int64_t>(value);
+  } else if constexpr (std::is_integral_v<T> || std::is_floating_point_v<T>) {
+    return value;
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return value;
+  } else if constexpr (std::is_same_v<T, glm::vec2>) {
+    return Json::array({value.x, value.y});
+  } else if constexpr (std::is_same_v<T, glm::vec3>) {
+    return Json::array({value.x, value.y, value.z});
+  } else if constexpr (std::is_same_v<T, glm::vec4>) {
+    return Json::array({value.x, value.y, value.z, value.w});
+  } else if constexpr (std::is_base_of_v<RefBase, T>) {
+    return value.targetPath.empty() ? Json(nullptr) : Json(value.targetPath);
+  } else if constexpr (IsVector<T>::value) {
+    Json array = Json::array();
+    for (const auto& element : value) array.push_back(ToJson(element));
+    return array;
+  } else if constexpr (HasFields<T>) {
+    JsonWriter writer;
+    const_cast<T&>(value).Fields(writer);  // Fields() only reads through a writer
+    return writer._out;
+  } else {
+    static_assert(sizeof(T) == 0, "type has no JSON form");
+  }
+}
+
+template <class T>
+void JsonReader::Read(const Json& json, T& value, const std::string& path) {
+  if constexpr (std::is_same_v<T, bool>) {
+    if (!json.is_boolean()) return TypeError(path, "a boolean", json);
+    value = json.get<bool>();
+  } else if constexpr (std::is_enum_v<T>) {
+    if (!json.is_number_integer()) return TypeError(path, "an integer", json);
+    value = static_cast<T>(json.get<std::int64_t>());
+  } else if constexpr (std::is_integral_v<T>) {
+    if (!json.is_number_integer()) return TypeError(path, "an integer", json);
+    // Non-negative numbers are held unsigned, negative ones signed: compare
+    // each in its own kind so 64-bit fields of either sign keep their range.
+    if (json.is_number_unsigned()) {
+      const auto u = json.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return Error(path, "integer out of range");
+      value = static_cast<T>(u);
+    } else {
+      const auto v = json.get<std::int64_t>();
+      if (std::is_unsigned_v<T> || v < static_cast<std::int64_t>(std::numeric_limits<T>::min())) {
+        return Error(path, "integer out of range");
+      }
+      value = static_cast<T>(v);
+    }
+  } else if constexpr (std::is_floating_point_v<T>) {
+    if (!json.is_number()) return TypeError(path, "a number", json);
+    value = json.get<T>();
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    if (!json.is_string()) return TypeError(path, "a string", json);
+    value = json.get<std::string>();
+  } else if constexpr (std::is_same_v<T, glm::vec2> || std::is_same_v<T, glm::vec3> ||
+                       std::is_same_v<T, glm::vec4>) {
+    constexpr int n = T::length();
+    if (!json.is_array() || static_cast<int>(json.size()) != n) {
+      return Error(path, "expected an array of " + std::to_string(n) + " numbers");
+    }
+    for (int i = 0; i < n; ++i) {
+      if (!json[static_cast<std::size_t>(i)].is_number()) {
+        return Error(path + "[" + std::to_string(i) + "]", "expected a number");
+      }
+      value[i] = json[static_cast<std::size_t>(i)].template get<float>();
+    }
+  } else if constexpr (std::is_base_of_v<RefBase, T>) {
+    if (json.is_null()) {
+      value.targetPath.clear();
+      return;
+    }
+    if (!json.is_string()) return TypeError(path, "an object path string or null", json);
+    value.targetPath = json.get<std::string>();
+    if (_references == nullptr) return Error(path, "references are not allowed here");
+    _references->AddReference(value, path);
+  } else if constexpr (IsVector<T>::value) {
+    if (!json.is_array()) return TypeError(path, "an array", json);
+    value.clear();
+    value.resize(json.size());
+    for (std::size_t i = 0; i < json.size(); ++i) {
+      Read(json[i], value[i], path + "[" + std::to_string(i) + "]");
+    }
+  } else if constexpr (HasFields<T>) {
+    ReadRecord(json, value, path, _errors, _mode, _references);
+  } else {
+    static_assert(sizeof(T) == 0, "type cannot be read from JSON");
+  }
+}
+
+inline void JsonReader::FinishObject(std::initializer_list<std::string_view> allowed) {
+  if (_mode != Mode::Strict || !_object.is_object()) return;
+  for (auto it = _object.begin(); it != _object.end(); ++it) {
+    const std::string& key = it.key();
+    bool known = false;
+    for (const auto& s : _seen) known = known || s == key;
+    for (const auto& a : allowed) known = known || a == key;
+    if (!known) Error(ChildPath(key), "unknown field");
+  }
+}
+
+// Convenience: a record to JSON and back (lenient: for save data).
+template <class T>
+Json ToJson(const T& value) {
+  return JsonWriter::ToJson(value);
+}
+
+template <class T>
+bool FromJson(const Json& json, T& value, std::vector<FieldError>* errorsOut = nullptr) {
+  std::vector<FieldError> errors;
+  std::vector<FieldError>& sink = errorsOut ? *errorsOut : errors;
+  std::size_t before = sink.size();
+  const Json empty = Json::object();
+  JsonReader reader(empty, "", sink, JsonReader::Mode::Lenient);
+  reader.Read(json, value, "$");
+  return sink.size() == before;
+}
+
+}  // namespace kestrova::platform

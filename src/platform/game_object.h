@@ -1,0 +1,238 @@
+// Scene objects and their components: the tree a scene is made of.
+//
+// Lifecycle of a component, in the usual engine order: Awake (the first time
+// its object is active in the hierarchy), OnEnable (each time it becomes
+// active and enabled), Start (before its first Update), Update and LateUpdate
+// every frame, OnDisable, OnDestroy. Destroy() only marks: destruction happens
+// at the end of the frame.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/fields.h"
+#include "platform/frame_time.h"
+#include "platform/task.h"
+#include "platform/transform.h"
+#include "platform/weak.h"
+
+namespace kestrova::platform {
+
+class Engine;
+class GameObject;
+class Scene;
+
+using TaskId = std::uint64_t;
+
+class Component : public Lifetime {
+ public:
+  Component() = default;
+  ~Component() override;
+
+  // The name the component type is registered under in scene files.
+  virtual std::string_view TypeName() const = 0;
+
+  GameObject& GetGameObject() const { return *_gameObject; }
+  Transform& GetTransform() const;
+  Engine& GetEngine() const;
+  const FrameTime& Time() const;
+
+  bool IsEnabled() const { return _enabled; }
+  void SetEnabled(bool enabled);
+  bool IsActiveAndEnabled() const;
+  bool IsDestroying() const { return _destroying; }
+
+  // Marks this component for destruction at the end of the frame.
+  void Destroy();
+
+  // Scene files: reads (and state dumps: writes) the declared fields.
+  virtual void ReadFields(JsonReader&) {}
+  virtual void WriteFields(JsonWriter&) const {}
+
+  // Timed tasks owned by this component. Starting runs the task up to its
+  // first wait, at once; it resumes from the next frame on. Returns 0 (and
+  // runs nothing) when the object is not active in the hierarchy or the
+  // component is being destroyed.
+  TaskId StartTask(Task task);
+  void StopTask(TaskId id);
+  void StopAllTasks();
+  bool IsTaskRunning(TaskId id) const;
+  std::size_t RunningTaskCount() const;
+
+  template <class T>
+  T* GetComponent() const;
+
+ protected:
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+
+  void TickTasks(const FrameTime& time);
+
+  struct RunningTask {
+    TaskId id;
+    Task task;
+    std::int64_t startedFrame;  // a task does not resume in the frame it started in
+    bool stopped = false;
+  };
+
+  GameObject* _gameObject = nullptr;
+  bool _enabled = true;
+  bool _awoken = false;
+  bool _started = false;
+  bool _enabledCalled = false;  // OnEnable ran without a matching OnDisable
+  bool _destroying = false;
+  bool _hooksDone = false;  // OnDisable/OnDestroy ran for the destruction
+  bool _tickingTasks = false;
+  bool _registered = false;  // in the engine's frame list
+  std::uint64_t _stopAllCount = 0;  // tells StartTask that its task's first run stopped everything
+  TaskId _nextTaskId = 1;
+  std::vector<RunningTask> _tasks;
+};
+
+// Declares that a component reads and writes its fields through Fields().
+#define KESTROVA_COMPONENT(TypeNameLiteral)                                              \
+ public:                                                                                 \
+  static constexpr std::string_view kTypeName = TypeNameLiteral;                         \
+  std::string_view TypeName() const override { return kTypeName; }                       \
+  void ReadFields(::kestrova::platform::JsonReader& r) override { Fields(r); }           \
+  void WriteFields(::kestrova::platform::JsonWriter& w) const override {                 \
+    const_cast<std::remove_cv_t<std::remove_pointer_t<decltype(this)>>*>(this)->Fields(w); \
+  }
+
+// A component type with no configurable fields.
+#define KESTROVA_COMPONENT_NO_FIELDS(TypeNameLiteral)                \
+ public:                                                             \
+  static constexpr std::string_view kTypeName = TypeNameLiteral;     \
+  std::string_view TypeName() const override { return kTypeName; }
+
+class GameObject : public Lifetime {
+ public:
+  GameObject(Engine& engine, std::string name);
+  ~GameObject() override;
+
+  const std::string& Name() const { return _name; }
+  void SetName(std::string name) { _name = std::move(name); }
+  Engine& GetEngine() const { return _engine; }
+  Transform& GetTransform() { return _transform; }
+  const Transform& GetTransform() const { return _transform; }
+
+  bool ActiveSelf() const { return _activeSelf; }
+  bool ActiveInHierarchy() const;
+  // Activating runs Awake/OnEnable of components that become active;
+  // deactivating runs OnDisable and stops their timed tasks.
+  void SetActive(bool active);
+
+  // Survives scene loads (the scene's root objects only).
+  bool IsPersistent() const { return _persistent; }
+  void SetPersistent(bool persistent) { _persistent = persistent; }
+
+  GameObject* Parent() const { return _parent; }
+  const std::vector<std::unique_ptr<GameObject>>& Children() const { return _children; }
+  GameObject& AddChild(std::string name);
+  // Moves this object under `parent` (nullptr: to the scene's roots), keeping
+  // its local pose. Hooks run only if its activity in the hierarchy changes;
+  // an object cannot go under itself or its own descendants.
+  void SetParent(GameObject* parent);
+  // Puts an object taken out with DetachChild (or a new one) under this one.
+  void AdoptChild(std::unique_ptr<GameObject> child);
+  // Takes `child` out of the scene: it is inactive (OnDisable, its tasks
+  // stop) until adopted again. Dropping it frees it without OnDestroy; use
+  // Destroy() to remove an object from the scene.
+  std::unique_ptr<GameObject> DetachChild(GameObject& child);
+  GameObject* FindChild(std::string_view name) const;
+  // "a/b/c" relative to this object.
+  GameObject* FindPath(std::string_view path) const;
+  // "Root/a/b" from the scene's root.
+  std::string Path() const;
+
+  template <class T, class... Args>
+  T& AddComponent(Args&&... args) {
+    auto component = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *component;
+    AttachComponent(std::move(component));
+    return ref;
+  }
+  // Adds an already-made component (used by the scene loader).
+  Component& AttachComponent(std::unique_ptr<Component> component);
+
+  template <class T>
+  T* GetComponent() const {
+    for (const auto& c : _components) {
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroying) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+  const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+
+  // Marks this object and its children for destruction at the end of the frame.
+  void Destroy();
+  bool IsDestroying() const { return _destroying; }
+
+ private:
+  friend class Engine;
+  friend class Component;
+  friend class SceneLoader;
+
+  void PropagateActivation(bool nowActive);
+  void ActivateComponent(Component& c);
+  void DeactivateComponent(Component& c);
+  void DestroyNow();
+  static void FinishComponent(Component& c);
+
+  Engine& _engine;
+  std::string _name;
+  Transform _transform;
+  bool _activeSelf = true;
+  bool _persistent = false;
+  bool _destroying = false;
+  // Not part of the running scene (being built by the scene loader, or
+  // detached): never active in the hierarchy, nor anything under it.
+  bool _outOfScene = false;
+  GameObject* _parent = nullptr;
+  std::vector<std::unique_ptr<GameObject>> _children;
+  std::vector<std::unique_ptr<Component>> _components;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+  return _gameObject ? _gameObject->GetComponent<T>() : nullptr;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !ActiveInHierarchy()) return nullptr;
+  if (T* t = GetComponent<T>()) return t;
+  for (const auto& child : _children) {
+    if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  if (!includeInactive && !ActiveInHierarchy()) return;
+  for (const auto& c : _components) {
+    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) out.push_back(t);
+  }
+  for (const auto& child : _children) child->GetComponentsInChildren(out, includeInactive);
+}
+
+}  // namespace kestrova::platform

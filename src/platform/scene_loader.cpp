@@ -1,0 +1,192 @@
+#include "platform/scene_loader.h"
+
+#include "platform/engine.h"
+
+namespace kestrova::platform {
+namespace {
+
+struct TransformRecord {
+  glm::vec3 position{0.0f};
+  glm::vec3 rotation{0.0f};
+  glm::vec3 scale{1.0f};
+
+  template <class V>
+  void Fields(V& v) {
+    v("position", position);
+    v("rotation", rotation);
+    v("scale", scale);
+  }
+};
+
+struct ObjectHeader {
+  std::string name;
+  bool active = true;
+  bool persistent = false;
+  TransformRecord transform;
+
+  template <class V>
+  void Fields(V& v) {
+    v("name", name);
+    v("active", active);
+    v("persistent", persistent);
+    v("transform", transform);
+  }
+};
+
+struct SceneHeader {
+  std::string format;
+  int version = 0;
+
+  template <class V>
+  void Fields(V& v) {
+    v("format", format);
+    v("version", version);
+  }
+};
+
+// Line and column of a byte offset, for JSON syntax errors.
+std::string Position(const std::string& text, std::size_t offset) {
+  std::size_t line = 1;
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The object at `path` under `roots`; with `keptOnly`, only under roots that
+// outlive a scene change (the others go when the new scene comes).
+GameObject* FindIn(const std::vector<std::unique_ptr<GameObject>>& roots, const std::string& path, bool keptOnly) {
+  const auto slash = path.find('/');
+  const std::string first = path.substr(0, slash);
+  for (const auto& root : roots) {
+    if (root->Name() != first || root->IsDestroying()) continue;
+    if (keptOnly && !root->IsPersistent()) continue;
+    if (slash == std::string::npos) return root.get();
+    if (GameObject* found = root->FindPath(std::string_view(path).substr(slash + 1))) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void SceneLoader::Error(const std::string& path, const std::string& message) {
+  _errors.push_back(_fileName + ": " + (path.empty() ? "" : path + ": ") + message);
+}
+
+bool SceneLoader::Build(const std::string& text, std::vector<std::unique_ptr<GameObject>>& roots,
+                        const std::vector<std::unique_ptr<GameObject>>& existing) {
+  Json document;
+  try {
+    document = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    // The library's text repeats its own id and position before the reason.
+    std::string why = e.what();
+    if (const auto at = why.find(": "); at != std::string::npos && why.rfind("[json.exception", 0) == 0) {
+      why.erase(0, at + 2);
+    }
+    Error(Position(text, e.byte == 0 ? 0 : e.byte - 1), "invalid JSON: " + why);
+    return false;
+  }
+  if (!document.is_object()) {
+    Error("", "a scene file must hold a JSON object");
+    return false;
+  }
+  SceneHeader header;
+  JsonReader reader(document, "", _fieldErrors, JsonReader::Mode::Strict, nullptr);
+  header.Fields(reader);
+  reader.FinishObject({"objects"});
+  if (header.format != "kestrova-scene") Error("format", "expected \"kestrova-scene\"");
+  if (header.version < 1 || header.version > kFormatVersion) {
+    Error("version", "unsupported scene format version " + std::to_string(header.version));
+  }
+  auto objects = document.find("objects");
+  if (objects == document.end() || !objects->is_array()) {
+    Error("objects", "expected an array of objects");
+  } else {
+    for (std::size_t i = 0; i < objects->size(); ++i) {
+      auto object = ReadObject((*objects)[i], "objects[" + std::to_string(i) + "]");
+      if (object) roots.push_back(std::move(object));
+    }
+  }
+  // Second pass: every object exists now, so references can be bound.
+  for (const auto& pending : _refs) {
+    const std::string& target = pending.ref->targetPath;
+    GameObject* found = FindIn(roots, target, false);
+    if (!found) found = FindIn(existing, target, true);
+    if (!found) {
+      Error(pending.path, "reference to \"" + target + "\", which does not exist");
+      continue;
+    }
+    std::string why;
+    if (!pending.ref->Resolve(*found, why)) Error(pending.path, why);
+  }
+  for (const auto& e : _fieldErrors) Error(e.path, e.message);
+  _fieldErrors.clear();
+  return _errors.empty();
+}
+
+std::unique_ptr<GameObject> SceneLoader::ReadObject(const Json& json, const std::string& path) {
+  if (!json.is_object()) {
+    Error(path, "expected an object");
+    return nullptr;
+  }
+  ObjectHeader header;
+  JsonReader reader(json, path, _fieldErrors, JsonReader::Mode::Strict, this);
+  header.Fields(reader);
+  reader.FinishObject({"components", "children"});
+  if (header.name.empty()) Error(path + ".name", "every object needs a non-empty name");
+  if (header.name.find('/') != std::string::npos) Error(path + ".name", "object names cannot contain '/'");
+
+  auto object = std::make_unique<GameObject>(_engine, header.name);
+  object->_outOfScene = true;  // held inactive until the whole scene is read and bound
+  object->_activeSelf = header.active;
+  object->SetPersistent(header.persistent);
+  object->GetTransform().SetLocalPosition(header.transform.position);
+  object->GetTransform().SetLocalEulerAngles(header.transform.rotation);
+  object->GetTransform().SetLocalScale(header.transform.scale);
+
+  if (auto components = json.find("components"); components != json.end()) {
+    if (!components->is_array()) {
+      Error(path + ".components", "expected an array");
+    } else {
+      for (std::size_t i = 0; i < components->size(); ++i) {
+        const Json& cj = (*components)[i];
+        const std::string cpath = path + ".components[" + std::to_string(i) + "]";
+        if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+          Error(cpath, "a component needs a \"type\" string");
+          continue;
+        }
+        const std::string type = cj["type"].get<std::string>();
+        auto component = _engine.Registry().Create(type);
+        if (!component) {
+          Error(cpath + ".type", "unknown component type \"" + type + "\"");
+          continue;
+        }
+        JsonReader creader(cj, cpath, _fieldErrors, JsonReader::Mode::Strict, this);
+        component->ReadFields(creader);
+        creader.FinishObject({"type"});
+        object->AttachComponent(std::move(component));
+      }
+    }
+  }
+  if (auto children = json.find("children"); children != json.end()) {
+    if (!children->is_array()) {
+      Error(path + ".children", "expected an array");
+    } else {
+      for (std::size_t i = 0; i < children->size(); ++i) {
+        auto child = ReadObject((*children)[i], path + ".children[" + std::to_string(i) + "]");
+        if (!child) continue;
+        object->AdoptChild(std::move(child));  // the root's flag holds the subtree
+      }
+    }
+  }
+  return object;
+}
+
+}  // namespace kestrova::platform

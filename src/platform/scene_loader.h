@@ -1,0 +1,48 @@
+// Reads the JSON scene format into a tree of objects and components, then
+// resolves the references between them. Every problem is reported as
+// "file: json.path: message"; any problem fails the whole load.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/fields.h"
+#include "platform/game_object.h"
+
+namespace kestrova::platform {
+
+class Engine;
+
+class SceneLoader : public ReferenceSink {
+ public:
+  static constexpr int kFormatVersion = 1;
+
+  SceneLoader(Engine& engine, std::string fileName) : _engine(engine), _fileName(std::move(fileName)) {}
+
+  // Builds `roots` (held inactive) from `text`. References may also point at
+  // `existing` objects (persistent ones from earlier scenes).
+  bool Build(const std::string& text, std::vector<std::unique_ptr<GameObject>>& roots,
+             const std::vector<std::unique_ptr<GameObject>>& existing);
+
+  const std::vector<std::string>& Errors() const { return _errors; }
+
+  void AddReference(RefBase& target, std::string path) override { _refs.push_back({&target, std::move(path)}); }
+
+ private:
+  std::unique_ptr<GameObject> ReadObject(const Json& json, const std::string& path);
+  void Error(const std::string& path, const std::string& message);
+
+  struct PendingRef {
+    RefBase* ref;
+    std::string path;
+  };
+
+  Engine& _engine;
+  std::string _fileName;
+  std::vector<std::string> _errors;
+  std::vector<FieldError> _fieldErrors;
+  std::vector<PendingRef> _refs;
+};
+
+}  // namespace kestrova::platform

@@ -1,0 +1,389 @@
+#include "platform/scene_loader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine_harness.h"
+#include "platform/engine.h"
+#include "platform/scene_refs.h"
+#include "platform/ui.h"
+#include "platform/weak.h"
+
+namespace kestrova::platform {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using test::EngineHarness;
+using test::Probe;
+
+enum class Mode { Idle = 0, Run = 1 };
+
+struct Tuning {
+  float gain = 1.0f;
+  std::vector<int> steps;
+
+  template <class V>
+  void Fields(V& v) {
+    v("gain", gain);
+    v("steps", steps);
+  }
+};
+
+// A scene component with a field of every kind the scene format knows.
+class Mover : public Component {
+  KESTROVA_COMPONENT("Mover")
+ public:
+  float speed = 1.0f;
+  int count = 0;
+  std::string label;
+  bool loop = false;
+  glm::vec2 offset{0.0f};
+  Mode mode = Mode::Idle;
+  Tuning tuning;
+  ObjectRef target;
+  ComponentRef<Mover> partner;
+  ComponentRef<Image> picture;
+  std::vector<ObjectRef> route;
+
+  template <class V>
+  void Fields(V& v) {
+    v("speed", speed);
+    v("count", count);
+    v("label", label);
+    v("loop", loop);
+    v("offset", offset);
+    v("mode", mode);
+    v("tuning", tuning);
+    v("target", target);
+    v("partner", partner);
+    v("picture", picture);
+    v("route", route);
+  }
+
+  // What the lifecycle saw, read back by the tests.
+  int awakeCount = 0;
+  bool partnerBoundInAwake = false;
+  std::int64_t startFrame = -1;
+
+ protected:
+  void Awake() override {
+    ++awakeCount;
+    partnerBoundInAwake = partner.Get() != nullptr;
+  }
+  void Start() override { startFrame = Time().frameCount; }
+};
+
+std::string FixturePath(const std::string& scene) {
+  return (std::filesystem::path(KESTROVA_TEST_DATA) / "scenes" / (scene + ".scene.json")).string();
+}
+
+Json ReadFixture(const std::string& scene) {
+  std::ifstream in(FixturePath(scene));
+  return Json::parse(in);
+}
+
+class SceneLoaderTest : public ::testing::Test {
+ protected:
+  SceneLoaderTest() { h.engine.Registry().Register<Mover>(); }
+
+  // The Mover of the object at `path`, or null.
+  Mover* MoverAt(const std::string& path) const {
+    GameObject* o = h.engine.Find(path);
+    return o ? o->GetComponent<Mover>() : nullptr;
+  }
+
+  EngineHarness h;
+};
+
+TEST_F(SceneLoaderTest, LoadsObjectsFieldsAndReferences) {
+  ASSERT_TRUE(h.engine.LoadScene("hall")) << ::testing::PrintToString(h.engine.LastSceneErrors());
+  EXPECT_TRUE(h.engine.LastSceneErrors().empty());
+  EXPECT_EQ(h.engine.ActiveSceneName(), "hall");
+  EXPECT_EQ(h.engine.ObjectCount(), 6u);
+
+  GameObject* canvas = h.engine.Find("Canvas");
+  GameObject* fader = h.engine.Find("Canvas/Fader");
+  GameObject* label = h.engine.Find("Canvas/Label");
+  GameObject* door = h.engine.Find("Door");
+  ASSERT_TRUE(canvas && fader && label && door);
+  EXPECT_FLOAT_EQ(canvas->GetComponent<CanvasGroup>()->alpha, 0.5f);
+  EXPECT_FALSE(canvas->GetComponent<CanvasGroup>()->interactable);
+  EXPECT_TRUE(canvas->GetComponent<CanvasGroup>()->blocksRaycasts) << "missing fields keep their defaults";
+  EXPECT_EQ(fader->GetComponent<Image>()->sprite, "black");
+  EXPECT_EQ(fader->GetComponent<Image>()->color, glm::vec4(0, 0, 0, 1));
+  EXPECT_EQ(label->GetComponent<Text>()->fontSize, 32);
+  EXPECT_FALSE(label->ActiveSelf());
+
+  const Transform& t = door->GetTransform();
+  EXPECT_EQ(t.LocalPosition(), glm::vec3(1, 2, 3));
+  EXPECT_EQ(t.LocalEulerAngles(), glm::vec3(0, 90, 0));
+  EXPECT_EQ(t.LocalScale(), glm::vec3(2, 2, 2));
+
+  ASSERT_TRUE(MoverAt("Door") && MoverAt("Lever"));
+  Mover& m = *MoverAt("Door");
+  Mover& lever = *MoverAt("Lever");
+  EXPECT_FLOAT_EQ(m.speed, 2.5f);
+  EXPECT_EQ(m.count, -3);
+  EXPECT_EQ(m.label, "front door");
+  EXPECT_TRUE(m.loop);
+  EXPECT_EQ(m.offset, glm::vec2(0.5f, -1.0f));
+  EXPECT_EQ(m.mode, Mode::Run);
+  EXPECT_FLOAT_EQ(m.tuning.gain, 0.25f);
+  EXPECT_THAT(m.tuning.steps, ElementsAre(1, 2, 3));
+  // References, forward ones included, point at what their paths name.
+  EXPECT_EQ(m.target.Get(), fader);
+  EXPECT_EQ(m.partner.Get(), &lever);
+  EXPECT_EQ(lever.partner.Get(), &m);
+  EXPECT_FALSE(lever.target);
+  EXPECT_EQ(m.picture.Get(), fader->GetComponent<Image>());
+  ASSERT_EQ(m.route.size(), 3u);
+  EXPECT_EQ(m.route[0].Get(), canvas);
+  EXPECT_EQ(m.route[1].Get(), door);
+  EXPECT_EQ(m.route[2].Get(), label) << "references may point at inactive objects";
+
+  // Bound before any Awake; inactive objects do not wake.
+  EXPECT_EQ(m.awakeCount, 1);
+  EXPECT_TRUE(m.partnerBoundInAwake);
+  EXPECT_TRUE(lever.partnerBoundInAwake);
+  Mover* hidden = h.engine.Find("Hidden")->GetComponent<Mover>();
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_EQ(hidden->awakeCount, 0);
+  EXPECT_EQ(hidden->partner.Get(), &m);
+
+  h.engine.Step(0.1f);
+  EXPECT_EQ(m.startFrame, 1);
+  EXPECT_EQ(hidden->startFrame, -1);
+}
+
+// The same field list writes what it read: the written component is the
+// one in the file, references as the paths they were read from.
+TEST_F(SceneLoaderTest, WritesBackWhatItRead) {
+  ASSERT_TRUE(h.engine.LoadScene("hall"));
+  ASSERT_NE(MoverAt("Door"), nullptr);
+  JsonWriter writer;
+  MoverAt("Door")->WriteFields(writer);
+  Json expected = ReadFixture("hall")["objects"][1]["components"][0];
+  expected.erase("type");
+  EXPECT_EQ(writer.Result(), expected);
+}
+
+struct ErrorCase {
+  const char* scene;
+  std::string error;  // after "<file>: "
+};
+
+class SceneErrorTest : public SceneLoaderTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+// Each broken scene gives its own error with the file and where in it, and
+// the scene that was loaded stays as it was.
+TEST_P(SceneErrorTest, ReportsAndKeepsTheCurrentScene) {
+  const ErrorCase& c = GetParam();
+  ASSERT_TRUE(h.engine.LoadScene("hall"));
+  ASSERT_NE(MoverAt("Door"), nullptr);
+  Mover& door = *MoverAt("Door");
+  Weak<Mover> doorWatch(&door);
+  const std::size_t objects = h.engine.ObjectCount();
+
+  test::LogCapture logs;
+  EXPECT_FALSE(h.engine.LoadScene(c.scene));
+  ASSERT_EQ(h.engine.LastSceneErrors().size(), 1u) << ::testing::PrintToString(h.engine.LastSceneErrors());
+  const std::string& error = h.engine.LastSceneErrors().front();
+  EXPECT_THAT(error, ::testing::StartsWith(FixturePath(c.scene) + ": " + c.error));
+  EXPECT_TRUE(logs.Contains(error));
+
+  EXPECT_EQ(h.engine.ActiveSceneName(), "hall");
+  EXPECT_EQ(h.engine.ObjectCount(), objects);
+  EXPECT_EQ(doorWatch.Get(), &door);
+  h.engine.Step(0.1f);  // nothing of the broken scene is left running
+  EXPECT_EQ(h.engine.ObjectCount(), objects);
+  EXPECT_EQ(door.startFrame, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SceneLoader, SceneErrorTest,
+    ::testing::Values(
+        ErrorCase{"broken_reference",
+                  "objects[1].components[0].target: reference to \"Canvas/Missing\", which does not exist"},
+        ErrorCase{"missing_component",
+                  "objects[1].components[0].partner: object \"Canvas\" has no Mover component"},
+        ErrorCase{"unknown_field", "objects[0].children[0].components[0].speeed: unknown field"},
+        ErrorCase{"wrong_type", "objects[0].components[0].speed: expected a number, got string"},
+        ErrorCase{"wrong_nested_type",
+                  "objects[0].components[0].tuning.steps[1]: expected an integer, got string"},
+        ErrorCase{"wrong_transform", "objects[0].transform.position: expected an array of 3 numbers"},
+        ErrorCase{"unknown_component", "objects[1].components[1].type: unknown component type \"Teleporter\""},
+        ErrorCase{"bad_json", "line 5, column 21: invalid JSON: "},
+        ErrorCase{"no_such_scene", "cannot read the scene file"}),
+    [](const auto& testInfo) { return std::string(testInfo.param.scene); });
+
+TEST_F(SceneLoaderTest, BadJsonNamesWhatWasWrong) {
+  EXPECT_FALSE(h.engine.LoadScene("bad_json"));
+  ASSERT_EQ(h.engine.LastSceneErrors().size(), 1u);
+  EXPECT_THAT(h.engine.LastSceneErrors().front(), HasSubstr("unexpected '}'"));
+  EXPECT_THAT(h.engine.LastSceneErrors().front(), ::testing::Not(HasSubstr("json.exception")));
+}
+
+TEST_F(SceneLoaderTest, EveryProblemOfAFileIsReported) {
+  const std::string text = R"({"format": "kestrova-scene", "version": 1, "extra": 1,
+    "objects": [{"name": "A", "components": [{"type": "Mover", "speed": true, "partner": "B"}, {"type": "Nope"}]}]})";
+  EXPECT_FALSE(h.engine.LoadSceneFromText("inline", text, "inline.json"));
+  EXPECT_THAT(h.engine.LastSceneErrors(),
+              ::testing::UnorderedElementsAre(
+                  "inline.json: extra: unknown field",
+                  "inline.json: objects[0].components[0].speed: expected a number, got boolean",
+                  "inline.json: objects[0].components[0].partner: reference to \"B\", which does not exist",
+                  "inline.json: objects[0].components[1].type: unknown component type \"Nope\""));
+  EXPECT_TRUE(h.engine.Roots().empty());
+}
+
+TEST_F(SceneLoaderTest, PersistentObjectsSurviveASceneLoad) {
+  ASSERT_TRUE(h.engine.LoadScene("keeper"));
+  ASSERT_TRUE(MoverAt("Keeper") && MoverAt("Temp"));
+  Mover& kept = *MoverAt("Keeper");
+  Weak<Mover> temp(MoverAt("Temp"));
+  EXPECT_EQ(temp->partner.Get(), &kept);
+  h.engine.Step(0.1f);
+
+  ASSERT_TRUE(h.engine.LoadScene("keeper_next")) << ::testing::PrintToString(h.engine.LastSceneErrors());
+  EXPECT_EQ(h.engine.ActiveSceneName(), "keeper_next");
+  EXPECT_FALSE(temp) << "the old scene's own objects are gone";
+  EXPECT_EQ(h.engine.Find("Temp"), nullptr);
+  EXPECT_EQ(MoverAt("Keeper"), &kept);
+  EXPECT_EQ(kept.awakeCount, 1) << "a kept object is not woken again";
+  EXPECT_EQ(kept.label, "kept");
+  // The new scene may point into what was kept.
+  ASSERT_NE(MoverAt("Arrival"), nullptr);
+  EXPECT_EQ(MoverAt("Arrival")->target.Get(), h.engine.Find("Keeper/Pocket"));
+
+  // Loading a scene again makes fresh objects; the kept one stays single.
+  ASSERT_TRUE(h.engine.LoadScene("keeper_next"));
+  EXPECT_EQ(h.engine.ObjectCount(), 3u);
+}
+
+// Only kept objects can be pointed at from a new scene: the rest of the old
+// scene goes when the new one comes.
+TEST_F(SceneLoaderTest, ReferencesIntoTheOldSceneAreDangling) {
+  ASSERT_TRUE(h.engine.LoadScene("keeper"));
+  EXPECT_FALSE(h.engine.LoadScene("stale_reference"));
+  EXPECT_THAT(h.engine.LastSceneErrors(),
+              ElementsAre(FixturePath("stale_reference") +
+                          ": objects[0].components[0].partner: reference to \"Temp\", which does not exist"));
+  EXPECT_EQ(h.engine.ActiveSceneName(), "keeper");
+}
+
+TEST_F(SceneLoaderTest, LoadRequestedInUpdateAppliesAtTheEndOfTheFrame) {
+  ASSERT_TRUE(h.engine.LoadScene("hall"));
+  Weak<GameObject> door(h.engine.Find("Door"));
+  auto& switcher = h.engine.CreateObject("Switcher").AddComponent<Probe>(h.log, "switcher");
+  auto& watcher = h.engine.CreateObject("Watcher").AddComponent<Probe>(h.log, "watcher");
+  h.engine.Step(0.1f);
+
+  bool loadAccepted = false;
+  switcher.onUpdate = [&](Probe& self) { loadAccepted = self.GetEngine().LoadScene("next"); };
+  std::vector<std::string> seenLater;
+  watcher.onUpdate = [&](Probe& self) { seenLater.push_back(self.GetEngine().ActiveSceneName()); };
+  watcher.onLateUpdate = [&](Probe& self) {
+    seenLater.push_back(self.GetEngine().Find("Door") ? "door" : "no door");
+    seenLater.push_back(self.GetEngine().Find("Arrival") ? "arrival" : "no arrival");
+  };
+  h.engine.Step(0.1f);
+  EXPECT_TRUE(loadAccepted);
+  EXPECT_THAT(seenLater, ElementsAre("hall", "door", "no arrival"));
+  EXPECT_EQ(h.engine.ActiveSceneName(), "next");
+  EXPECT_FALSE(door);
+  Mover* arrival = MoverAt("Arrival");
+  ASSERT_NE(arrival, nullptr);
+  EXPECT_EQ(arrival->label, "arrived");
+  EXPECT_EQ(arrival->awakeCount, 1);
+  EXPECT_EQ(arrival->startFrame, -1);
+  h.engine.Step(0.1f);
+  EXPECT_EQ(arrival->startFrame, 3);
+}
+
+// A load asked for by an end-of-life hook waits until the objects being
+// destroyed are gone, then applies at the end of that same frame.
+TEST_F(SceneLoaderTest, LoadRequestedByAnEndOfLifeHook) {
+  ASSERT_TRUE(h.engine.LoadScene("hall"));
+  GameObject& exit = h.engine.CreateObject("Exit");
+  auto& p = exit.AddComponent<Probe>(h.log, "exit");
+  bool loadAccepted = false;
+  p.onDestroy = [&](Probe& self) { loadAccepted = self.GetEngine().LoadScene("next"); };
+  h.Step();
+  p.onUpdate = [&](Probe&) { exit.Destroy(); };
+  EXPECT_THAT(h.Step(), ElementsAre("exit.Update", "exit.OnDisable", "exit.OnDestroy"));
+  EXPECT_TRUE(loadAccepted);
+  EXPECT_EQ(h.engine.ActiveSceneName(), "next");
+  EXPECT_EQ(h.engine.Find("Door"), nullptr);
+  EXPECT_NE(h.engine.Find("Arrival"), nullptr);
+}
+
+TEST_F(SceneLoaderTest, AsyncLoadHoldsActivationUntilAllowed) {
+  ASSERT_TRUE(h.engine.LoadScene("hall"));
+  Weak<GameObject> door(h.engine.Find("Door"));
+  auto op = h.engine.LoadSceneAsync("next");
+  ASSERT_NE(op, nullptr);
+  op->allowSceneActivation = false;
+  EXPECT_EQ(op->sceneName, "next");
+  EXPECT_FLOAT_EQ(op->progress, 0.0f);
+  EXPECT_FALSE(op->isDone);
+
+  for (int frame = 1; frame <= 3; ++frame) {
+    SCOPED_TRACE(frame);
+    h.engine.Step(0.1f);
+    EXPECT_FLOAT_EQ(op->progress, 0.9f);
+    EXPECT_FALSE(op->isDone);
+    EXPECT_EQ(h.engine.ActiveSceneName(), "hall");
+    EXPECT_TRUE(door);
+    EXPECT_EQ(h.engine.Find("Arrival"), nullptr) << "a held scene is not among the objects";
+  }
+  op->allowSceneActivation = true;
+  h.engine.Step(0.1f);
+  EXPECT_TRUE(op->isDone);
+  EXPECT_FALSE(op->failed);
+  EXPECT_FLOAT_EQ(op->progress, 1.0f);
+  EXPECT_EQ(h.engine.ActiveSceneName(), "next");
+  EXPECT_FALSE(door);
+  ASSERT_NE(MoverAt("Arrival"), nullptr);
+  EXPECT_EQ(MoverAt("Arrival")->awakeCount, 1);
+}
+
+// Asked for inside a frame, the scene is read in the next one.
+TEST_F(SceneLoaderTest, AsyncLoadAskedInUpdateReadsNextFrame) {
+  ASSERT_TRUE(h.engine.LoadScene("hall"));
+  auto& p = h.engine.CreateObject("Loader").AddComponent<Probe>(h.log, "loader");
+  std::shared_ptr<SceneLoadOperation> op;
+  p.onUpdate = [&](Probe& self) {
+    if (!op) op = self.GetEngine().LoadSceneAsync("next");
+  };
+  h.engine.Step(0.1f);
+  ASSERT_NE(op, nullptr);
+  EXPECT_FLOAT_EQ(op->progress, 0.0f);
+  EXPECT_FALSE(op->isDone);
+  EXPECT_EQ(h.engine.ActiveSceneName(), "hall");
+  h.engine.Step(0.1f);
+  EXPECT_TRUE(op->isDone);
+  EXPECT_EQ(h.engine.ActiveSceneName(), "next");
+}
+
+TEST_F(SceneLoaderTest, FailedAsyncLoadKeepsTheCurrentScene) {
+  ASSERT_TRUE(h.engine.LoadScene("hall"));
+  auto op = h.engine.LoadSceneAsync("unknown_component");
+  h.engine.Step(0.1f);
+  EXPECT_TRUE(op->isDone);
+  EXPECT_TRUE(op->failed);
+  EXPECT_LT(op->progress, 0.9f);
+  EXPECT_EQ(h.engine.ActiveSceneName(), "hall");
+  ASSERT_EQ(h.engine.LastSceneErrors().size(), 1u);
+  EXPECT_THAT(h.engine.LastSceneErrors().front(), HasSubstr("unknown component type \"Teleporter\""));
+  EXPECT_NE(h.engine.Find("Door"), nullptr);
+}
+
+}  // namespace
+}  // namespace kestrova::platform
