@@ -5,6 +5,8 @@
 #include <CLI/CLI.hpp>
 
 #include "demo.h"
+#include "pack_command.h"
+#include "run_command.h"
 #include "platform/log.h"
 #include "platform/save_store.h"
 
@@ -23,12 +25,45 @@ int main(int argc, char** argv) {
   demoCommand->add_option("--seconds", demo.seconds, "How long to play")->capture_default_str()->check(CLI::Range(0.0f, 3600.0f));
   demoCommand->add_option("--fps", demo.fps, "Frames per second")->capture_default_str()->check(CLI::Range(1, 1000));
 
+  kestrova::app::RunOptions run;
+  std::string runSave;
+  auto* runCommand = app.add_subcommand("run", "Load a scene headless and play a walkthrough script on it");
+  runCommand->add_option("--content", run.contentFolder, "Content folder")->required()->check(CLI::ExistingDirectory);
+  runCommand->add_option("--save", runSave, "Save folder (default: the user's data folder)");
+  runCommand->add_option("--scene", run.sceneName, "Scene to load")->required();
+  runCommand->add_option("--script", run.scriptFile, "Walkthrough script")->check(CLI::ExistingFile);
+  runCommand->add_option("--fps", run.fps, "Frames per second")->capture_default_str()->check(CLI::Range(1, 1000));
+  runCommand->add_option("--seconds", run.seconds, "Without a script: how long to play")->capture_default_str();
+  runCommand->add_option("--device-language", run.deviceLanguage, "Device language (default: from the locale)");
+  runCommand->add_option("--packages", run.packagedDataFolder, "Packaged data folder (default: CONTENT/packages)");
+
+  std::filesystem::path checkContent;
+  std::vector<std::string> checkScenes;
+  auto* checkCommand = app.add_subcommand("check", "Check scene files: every error with its file and JSON path");
+  checkCommand->add_option("--content", checkContent, "Content folder")->required()->check(CLI::ExistingDirectory);
+  checkCommand->add_option("--scene", checkScenes, "Scenes to check (default: every scene of the folder)");
+
+  std::filesystem::path packFrom, packOut;
+  std::string packStage;
+  auto* packCommand = app.add_subcommand("pack", "Build a stage content package from a folder");
+  packCommand->add_option("--from", packFrom, "Folder of pictures (.png) and texts (.txt, .tsv, .json)")
+      ->required()
+      ->check(CLI::ExistingDirectory);
+  packCommand->add_option("--stage", packStage, "Stage id")->required();
+  packCommand->add_option("--out", packOut, "Output folder (the packaged data folder's Android/)")->required();
+
   CLI11_PARSE(app, argc, argv);
   if (verbose) kestrova::platform::log::SetLevel(spdlog::level::trace);
 
   if (demoCommand->parsed()) {
     demo.saveFolder = saveFolder.empty() ? kestrova::platform::DefaultSaveFolder() : std::filesystem::path(saveFolder);
     return kestrova::app::RunDemo(demo, std::cout);
+  }
+  if (packCommand->parsed()) return kestrova::app::PackStage(packFrom, packStage, packOut, std::cout, std::cerr);
+  if (checkCommand->parsed()) return kestrova::app::CheckScenes(checkContent, checkScenes, std::cout, std::cerr);
+  if (runCommand->parsed()) {
+    run.saveFolder = runSave.empty() ? kestrova::platform::DefaultSaveFolder() : std::filesystem::path(runSave);
+    return kestrova::app::RunScene(run, std::cout, std::cerr);
   }
   return EXIT_FAILURE;
 }

@@ -56,4 +56,13 @@ inline constexpr std::string_view STR_GOLD_BADGE_ID = "badge003";
 
 }  // namespace DEFINE_RECORDS
 
+// Stage content packages: a stage's package is AB_NAME + lower-case stage id,
+// read from the packaged data folder + "/" + STREAMING_ASSETS_SUB_DIR.
+namespace AB {
+
+inline constexpr std::string_view AB_NAME = "ab_";
+inline constexpr std::string_view STREAMING_ASSETS_SUB_DIR = "Android/";
+
+}  // namespace AB
+
 }  // namespace kestrova::AppProperty

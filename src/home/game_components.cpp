@@ -1,6 +1,10 @@
 #include "home/game_components.h"
 
+#include "home/register_components.h"
+#include "presentation/register_animators.h"
+#include "presentation/register_components.h"
 #include "progress/register_components.h"
+#include "stage/register_components.h"
 #include "toolkit/register_components.h"
 
 namespace kestrova {
@@ -8,6 +12,10 @@ namespace kestrova {
 void RegisterGameComponents(platform::ComponentRegistry& registry) {
   RegisterToolkitComponents(registry);
   RegisterProgressComponents(registry);
+  RegisterPresentationComponents(registry);
+  RegisterHomeComponents(registry);
+  RegisterAnimatorComponents(registry);
+  RegisterStageComponents(registry);
 }
 
 }  // namespace kestrova

@@ -4,11 +4,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/asset_package.h"
+#include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/save_store.h"
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
+#include "platform/ui_input.h"
 
 namespace kestrova::platform {
 
@@ -21,8 +24,17 @@ Engine::Engine(EngineSettings settings, std::unique_ptr<DeviceInfo> device)
     : _settings(std::move(settings)),
       _device(device ? std::move(device) : std::make_unique<DesktopDeviceInfo>()),
       _saves(std::make_unique<SaveStore>(_settings.saveFolder)),
-      _tweens(std::make_unique<TweenManager>()) {
+      _tweens(std::make_unique<TweenManager>(&_time)),
+      _input(std::make_unique<UiInput>(*this)),
+      _packages(std::make_unique<AssetPackages>()),
+      _audio(std::make_unique<NullAudioBackend>()) {
+  _audio->AttachClock(_time);
   RegisterEngineComponents(_registry);
+}
+
+void Engine::SetAudioBackend(std::unique_ptr<AudioBackend> backend) {
+  _audio = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
+  _audio->AttachClock(_time);
 }
 
 Engine::~Engine() {
@@ -65,6 +77,7 @@ void Engine::Step(float deltaSeconds) {
   _time.time += _time.deltaTime;
   _time.unscaledTime += deltaSeconds;
   _time.realtimeSinceStartup += deltaSeconds;
+  _input->ProcessEvents();
 
   RunPendingLoads();
 
@@ -110,6 +123,24 @@ GameObject* Engine::Find(std::string_view path) const {
     if (GameObject* found = root->FindPath(path.substr(slash + 1))) return found;
   }
   return nullptr;
+}
+
+GameObject* Engine::Instantiate(const GameObject& original, GameObject* parent) {
+  SceneLoader loader(*this, "copy of " + original.Path());
+  std::unique_ptr<GameObject> clone = loader.BuildClone(SceneLoader::ObjectToJson(original), original.Path());
+  if (!clone || !loader.Errors().empty()) {
+    for (const auto& e : loader.Errors()) KLOG_ERROR("scene", "{}", e);
+    return nullptr;  // never active: freed without hooks
+  }
+  GameObject* result = clone.get();
+  if (parent) {
+    parent->AdoptChild(std::move(clone));
+  } else {
+    clone->_outOfScene = false;
+    _roots.push_back(std::move(clone));
+    if (result->_activeSelf) result->PropagateActivation(true);
+  }
+  return result;
 }
 
 std::size_t Engine::ObjectCount() const {

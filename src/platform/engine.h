@@ -19,8 +19,11 @@
 
 namespace kestrova::platform {
 
+class AssetPackages;
+class AudioBackend;
 class SaveStore;
 class TweenManager;
+class UiInput;
 
 // Makes components by the type name scene files use.
 class ComponentRegistry {
@@ -51,6 +54,9 @@ struct SceneLoadOperation {
 struct EngineSettings {
   std::filesystem::path contentFolder;  // scenes live in contentFolder/scenes/<name>.scene.json
   std::filesystem::path saveFolder;
+  // The packaged read-only data folder (content packages live in its
+  // "Android/" folder); empty means contentFolder/packages.
+  std::filesystem::path packagedDataFolder;
 };
 
 class Engine {
@@ -82,10 +88,18 @@ class Engine {
     return nullptr;
   }
   std::size_t ObjectCount() const;
+  // Copies `original` (its fields, children and components, as a scene file
+  // holds them) under `parent`, or as a root when `parent` is null, and
+  // activates the copy. References inside the copied tree point into the
+  // copy. Returns null (and logs) if the copy could not be made.
+  GameObject* Instantiate(const GameObject& original, GameObject* parent);
 
   // ---- scenes ----
   ComponentRegistry& Registry() { return _registry; }
   const std::filesystem::path& ContentFolder() const { return _settings.contentFolder; }
+  std::filesystem::path PackagedDataFolder() const {
+    return _settings.packagedDataFolder.empty() ? _settings.contentFolder / "packages" : _settings.packagedDataFolder;
+  }
   std::filesystem::path ScenePath(std::string_view sceneName) const;
 
   // Loads a scene by name from the content folder, replacing every object
@@ -105,6 +119,15 @@ class Engine {
   SaveStore& Saves() { return *_saves; }
   DeviceInfo& Device() { return *_device; }
   TweenManager& Tweens() { return *_tweens; }
+  // Pointer events for the interface, delivered at the start of each frame.
+  UiInput& Input() { return *_input; }
+  // The content packages loaded so far (asset_package.h).
+  AssetPackages& Packages() { return *_packages; }
+  // Sound output: a NullAudioBackend until another is installed.
+  AudioBackend& Audio() { return *_audio; }
+  // Installs a back end (null: a new NullAudioBackend). What played on the
+  // old one falls silent with it.
+  void SetAudioBackend(std::unique_ptr<AudioBackend> backend);
 
   // Objects marked for destruction are removed here; called at the end of
   // each frame and usable by tools outside a frame (inside one it waits for
@@ -137,6 +160,9 @@ class Engine {
   std::unique_ptr<DeviceInfo> _device;
   std::unique_ptr<SaveStore> _saves;
   std::unique_ptr<TweenManager> _tweens;
+  std::unique_ptr<UiInput> _input;
+  std::unique_ptr<AssetPackages> _packages;
+  std::unique_ptr<AudioBackend> _audio;
   std::vector<std::unique_ptr<GameObject>> _roots;
   std::vector<Component*> _live;  // creation order; null once destroyed
   std::string _activeScene;

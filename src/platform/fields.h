@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -26,6 +27,21 @@ using Json = nlohmann::ordered_json;
 
 class JsonReader;
 class JsonWriter;
+
+// Names of an enumeration's values, so scene files may write "KEY_EVENT"
+// instead of 3. Declared next to the enumeration with KESTROVA_ENUM_NAMES;
+// values are still written (and saved) as numbers.
+template <class E>
+struct EnumNames {
+  static constexpr bool kDefined = false;
+};
+
+#define KESTROVA_ENUM_NAMES(Enum, ...)                                                    \
+  template <>                                                                             \
+  struct kestrova::platform::EnumNames<Enum> {                                            \
+    static constexpr bool kDefined = true;                                                \
+    static constexpr std::pair<std::string_view, Enum> kNames[] = {__VA_ARGS__};          \
+  };
 
 // A type whose fields can be visited.
 template <class T>
@@ -186,7 +202,23 @@ void JsonReader::Read(const Json& json, T& value, const std::string& path) {
     if (!json.is_boolean()) return TypeError(path, "a boolean", json);
     value = json.get<bool>();
   } else if constexpr (std::is_enum_v<T>) {
-    if (!json.is_number_integer()) return TypeError(path, "an integer", json);
+    if constexpr (EnumNames<T>::kDefined) {
+      if (json.is_string()) {
+        const std::string name = json.get<std::string>();
+        std::string known;
+        for (const auto& [n, v] : EnumNames<T>::kNames) {
+          if (n == name) {
+            value = v;
+            return;
+          }
+          known += (known.empty() ? "" : ", ") + std::string(n);
+        }
+        return Error(path, "unknown name \"" + name + "\" (one of " + known + ")");
+      }
+      if (!json.is_number_integer()) return TypeError(path, "a name or an integer", json);
+    } else {
+      if (!json.is_number_integer()) return TypeError(path, "an integer", json);
+    }
     value = static_cast<T>(json.get<std::int64_t>());
   } else if constexpr (std::is_integral_v<T>) {
     if (!json.is_number_integer()) return TypeError(path, "an integer", json);

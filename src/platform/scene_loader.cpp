@@ -131,6 +131,59 @@ bool SceneLoader::Build(const std::string& text, std::vector<std::unique_ptr<Gam
   return _errors.empty();
 }
 
+Json SceneLoader::ObjectToJson(const GameObject& object) {
+  Json json = Json::object();
+  json["name"] = object.Name();
+  json["active"] = object.ActiveSelf();
+  const Transform& t = object.GetTransform();
+  json["transform"] = Json{{"position", JsonWriter::ToJson(t.LocalPosition())},
+                           {"rotation", JsonWriter::ToJson(t.LocalEulerAngles())},
+                           {"scale", JsonWriter::ToJson(t.LocalScale())}};
+  Json components = Json::array();
+  for (const auto& component : object.Components()) {
+    if (component->IsDestroying()) continue;
+    JsonWriter writer;
+    component->WriteFields(writer);
+    Json cj = Json::object();
+    cj["type"] = std::string(component->TypeName());
+    for (auto it = writer.Result().begin(); it != writer.Result().end(); ++it) cj[it.key()] = it.value();
+    components.push_back(std::move(cj));
+  }
+  json["components"] = std::move(components);
+  Json children = Json::array();
+  for (const auto& child : object.Children()) {
+    if (!child->IsDestroying()) children.push_back(ObjectToJson(*child));
+  }
+  json["children"] = std::move(children);
+  return json;
+}
+
+std::unique_ptr<GameObject> SceneLoader::BuildClone(const Json& json, const std::string& originalPath) {
+  auto clone = ReadObject(json, "object");
+  if (!clone) return nullptr;
+  for (const auto& pending : _refs) {
+    const std::string& target = pending.ref->targetPath;
+    GameObject* found = nullptr;
+    if (target == originalPath) {
+      found = clone.get();
+    } else if (target.size() > originalPath.size() && target.compare(0, originalPath.size(), originalPath) == 0 &&
+               target[originalPath.size()] == '/') {
+      found = clone->FindPath(std::string_view(target).substr(originalPath.size() + 1));
+    } else {
+      found = _engine.Find(target);
+    }
+    if (!found) {
+      Error(pending.path, "reference to \"" + target + "\", which does not exist");
+      continue;
+    }
+    std::string why;
+    if (!pending.ref->Resolve(*found, why)) Error(pending.path, why);
+  }
+  for (const auto& e : _fieldErrors) Error(e.path, e.message);
+  _fieldErrors.clear();
+  return clone;
+}
+
 std::unique_ptr<GameObject> SceneLoader::ReadObject(const Json& json, const std::string& path) {
   if (!json.is_object()) {
     Error(path, "expected an object");

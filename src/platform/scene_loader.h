@@ -25,6 +25,14 @@ class SceneLoader : public ReferenceSink {
   bool Build(const std::string& text, std::vector<std::unique_ptr<GameObject>>& roots,
              const std::vector<std::unique_ptr<GameObject>>& existing);
 
+  // Builds a copy of one object tree written as scene JSON (held inactive).
+  // References into the original tree (at `originalPath`) are bound to the
+  // matching objects of the copy; others to the engine's loaded objects.
+  std::unique_ptr<GameObject> BuildClone(const Json& object, const std::string& originalPath);
+
+  // The scene JSON of one object tree, as a scene file would hold it.
+  static Json ObjectToJson(const GameObject& object);
+
   const std::vector<std::string>& Errors() const { return _errors; }
 
   void AddReference(RefBase& target, std::string path) override { _refs.push_back({&target, std::move(path)}); }

@@ -144,7 +144,7 @@ Sequence& Sequence::Join(const TweenHandle& tween) {
 }
 
 Sequence& Sequence::Insert(float atTime, const TweenHandle& tween) {
-  if (auto* t = Timeline()) t->Insert(atTime, tween._core);
+  if (auto* t = Timeline()) t->Insert(atTime, tween._core, "Insert");
   return *this;
 }
 
@@ -383,14 +383,15 @@ float Sanitized(float seconds) { return std::isfinite(seconds) ? std::max(0.0f, 
 
 // ---- the manager ----
 
-TweenManager::TweenManager(std::uint32_t seed) : _random(seed) {}
+TweenManager::TweenManager(const FrameTime* clock, std::uint32_t seed) : _clock(clock), _random(seed) {}
 
 TweenManager::~TweenManager() = default;
 
 void TweenManager::SetSeed(std::uint32_t seed) { _random.seed(seed); }
 
 void TweenManager::Track(const std::shared_ptr<Core>& core) {
-  (_updating ? _pending : _active).push_back(core);
+  core->madeInFrame = _clock ? _clock->frameCount : _updates;
+  _active.push_back(core);
 }
 
 Tween TweenManager::Add(std::shared_ptr<Core> core, float duration) {
@@ -400,22 +401,18 @@ Tween TweenManager::Add(std::shared_ptr<Core> core, float duration) {
 }
 
 void TweenManager::Update(const FrameTime& time) {
-  _updating = true;
-  // Tweens made from here on wait in _pending, so this pass walks a fixed
-  // list; kills only set flags, and the dead are swept afterwards.
+  const std::int64_t frame = _clock ? time.frameCount : ++_updates;
+  // Tweens made by callbacks are appended behind the ones walked here and
+  // belong to this frame, so they wait. Kills only set flags; the dead are
+  // swept afterwards.
   const std::size_t count = _active.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Core& core = *_active[i];
-    if (core.nested || core.paused || !core.IsActive()) continue;
+    Core& core = *_active[i];  // stays put even if the list grows meanwhile
+    if (core.nested || core.paused || core.madeInFrame >= frame || !core.IsActive()) continue;
     const float dt = core.ignoreTimeScale ? time.unscaledDeltaTime : time.deltaTime;
     core.Goto(core.time + static_cast<double>(dt), true);
   }
-  _updating = false;
   std::erase_if(_active, [](const std::shared_ptr<Core>& c) { return c->nested || !c->IsActive(); });
-  for (auto& core : _pending) {
-    if (!core->nested && core->IsActive()) _active.push_back(std::move(core));
-  }
-  _pending.clear();
 }
 
 Tween TweenManager::Move(Transform& transform, const glm::vec3& worldPosition, float duration) {
@@ -602,55 +599,44 @@ Tween TweenManager::DelayedCall(float seconds, std::function<void()> callback, b
 // ---- control ----
 
 void TweenManager::KillAll(bool complete) {
-  for (auto* list : {&_active, &_pending}) {
-    const std::size_t count = list->size();
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::shared_ptr<Core> core = (*list)[i];  // the list may grow under a completion callback
-      if (core->nested) continue;
-      if (complete) {
-        core->CompleteNow();
-      } else {
-        core->Kill();
-      }
+  const std::size_t count = _active.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::shared_ptr<Core> core = _active[i];  // the list may grow under a completion callback
+    if (core->nested) continue;
+    if (complete) {
+      core->CompleteNow();
+    } else {
+      core->Kill();
     }
   }
 }
 
 int TweenManager::KillTweensOf(const Lifetime& target, bool complete) {
   int killed = 0;
-  for (auto* list : {&_active, &_pending}) {
-    const std::size_t count = list->size();
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::shared_ptr<Core> core = (*list)[i];
-      if (core->nested || !core->IsActive() || core->Target() != &target) continue;
-      ++killed;
-      if (complete) {
-        core->CompleteNow();
-      } else {
-        core->Kill();
-      }
+  const std::size_t count = _active.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::shared_ptr<Core> core = _active[i];
+    if (core->nested || !core->IsActive() || core->Target() != &target) continue;
+    ++killed;
+    if (complete) {
+      core->CompleteNow();
+    } else {
+      core->Kill();
     }
   }
   return killed;
 }
 
 bool TweenManager::IsTweening(const Lifetime& target) const {
-  for (const auto* list : {&_active, &_pending}) {
-    for (const auto& core : *list) {
-      if (!core->nested && core->IsActive() && core->Target() == &target) return true;
-    }
-  }
-  return false;
+  return std::any_of(_active.begin(), _active.end(), [&](const std::shared_ptr<Core>& core) {
+    return !core->nested && core->IsActive() && core->Target() == &target;
+  });
 }
 
 std::size_t TweenManager::ActiveCount() const {
-  std::size_t n = 0;
-  for (const auto* list : {&_active, &_pending}) {
-    for (const auto& core : *list) {
-      if (!core->nested && core->IsActive()) ++n;
-    }
-  }
-  return n;
+  return static_cast<std::size_t>(std::count_if(_active.begin(), _active.end(), [](const std::shared_ptr<Core>& core) {
+    return !core->nested && core->IsActive();
+  }));
 }
 
 }  // namespace kestrova::platform

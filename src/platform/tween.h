@@ -13,9 +13,9 @@
 //       .OnComplete([this] { OnArrived(); });
 //   tweens.DelayedCall(1.0f, [this] { Finish(); }).SetLink(*this);
 //
-// Timing: a tween first advances on the Update after it was made (one made
-// by a callback during Update waits for the next Update), by the frame's
-// deltaTime, or its unscaledDeltaTime with SetUpdate(true). After its delay
+// Timing: a tween first advances in the frame after the one it was made in
+// (see the TweenManager constructor), by the frame's deltaTime, or its
+// unscaledDeltaTime with SetUpdate(true). After its delay
 // it reads its start value, fires OnStart, then OnUpdate after each change,
 // and at the end sets the exact end value and fires OnComplete, once. A
 // tween whose target object or component is destroyed (or marked for
@@ -130,7 +130,8 @@ class TweenSettings : public TweenHandle {
   Self& SetLoops(int loops, LoopType type = LoopType::Restart) { DoSetLoops(loops, type); return Me(); }
   // The end value is an offset from the start value (rotations: literal angles).
   Self& SetRelative(bool relative = true) { DoSetRelative(relative); return Me(); }
-  // The tween dies quietly with `owner` (the component whose callbacks it runs).
+  // The tween dies quietly once `owner` (say the component whose callbacks
+  // it runs) is destroyed or marked for destruction.
   Self& SetLink(const Lifetime& owner) { DoSetLink(owner); return Me(); }
   Self& OnStart(std::function<void()> callback) { DoOnStart(std::move(callback)); return Me(); }
   Self& OnUpdate(std::function<void()> callback) { DoOnUpdate(std::move(callback)); return Me(); }
@@ -157,9 +158,9 @@ class Tween : public TweenSettings<Tween> {
   friend class TweenManager;
 };
 
-// Tweens and callbacks on one timeline. Build it first (it plays from the
-// Update after it was made unless paused), then Play(); once it has played,
-// or has been nested in another sequence, it can no longer be changed.
+// Tweens and callbacks on one timeline. Build it at once (it starts playing
+// in the next frame unless paused) or paused and then Play() it; once it has
+// played, or has been nested in another sequence, it can no longer change.
 class Sequence : public TweenSettings<Sequence> {
  public:
   Sequence() = default;
@@ -189,7 +190,12 @@ class TweenManager {
  public:
   static constexpr std::uint32_t kDefaultSeed = 0x5EED7A11u;
 
-  explicit TweenManager(std::uint32_t seed = kDefaultSeed);
+  // With `clock` (the engine's frame time, which must outlive the manager) a
+  // tween made at any point of a frame first moves in the next frame, as
+  // timed tasks do. Without it the manager only knows its own Updates: a
+  // tween made by a callback during Update waits for the next one, a tween
+  // made before Update moves in it.
+  explicit TweenManager(const FrameTime* clock = nullptr, std::uint32_t seed = kDefaultSeed);
   ~TweenManager();
   TweenManager(const TweenManager&) = delete;
   TweenManager& operator=(const TweenManager&) = delete;
@@ -268,9 +274,9 @@ class TweenManager {
   std::vector<glm::vec3> ShakeOffsets(float duration, const glm::vec3& strength, int vibrato, float randomness,
                                       bool fadeOut);
 
-  std::vector<std::shared_ptr<tween_detail::Core>> _active;
-  std::vector<std::shared_ptr<tween_detail::Core>> _pending;  // made during Update: join after it
-  bool _updating = false;
+  std::vector<std::shared_ptr<tween_detail::Core>> _active;  // top-level tweens, in the order made
+  const FrameTime* _clock;
+  std::int64_t _updates = 0;  // Updates run so far: the frame count when there is no clock
   std::mt19937 _random;
 };
 

@@ -218,8 +218,8 @@ void SequenceCore::Shift(double by) {
   _length += by;
 }
 
-bool SequenceCore::Insert(double at, const std::shared_ptr<Core>& tween) {
-  if (!Adopt(tween, "Insert")) return false;
+bool SequenceCore::Insert(double at, const std::shared_ptr<Core>& tween, const char* operation) {
+  if (!Adopt(tween, operation)) return false;
   at = std::max(0.0, at);
   Place(Item{at, tween, nullptr});
   _lastPlaced = at;
@@ -365,9 +365,10 @@ void SequenceCore::Render(double, double to, bool inclusive, bool callbacks) {
     if (!IsActive()) return;
     _pos = b;
     if (_loop <= target) break;
+    // Children are placed by time, so stepping back into the earlier loop
+    // needs no rewinding, whichever the loop type.
     --_loop;
     _pos = length;
-    if (loopType == LoopType::Restart) Scrub(0.0, length, false, false);  // back to the end of the earlier loop
   }
 }
 

@@ -63,6 +63,7 @@ class Core : public std::enable_shared_from_this<Core> {
   Callback onComplete;
 
   // ---- state ----
+  std::int64_t madeInFrame = 0;  // the manager's frame when it was made: it first moves in a later one
   double time = 0.0;       // since the tween began, delay included
   bool entered = false;    // placed at least once since it began or was rewound
   bool started = false;    // its delay ended: start values read, OnStart fired
@@ -137,9 +138,9 @@ class SequenceCore final : public Core {
   void Rewind() override;
 
   // Building. Each returns false (and logs why) when refused.
-  bool Insert(double at, const std::shared_ptr<Core>& tween);
-  bool Append(const std::shared_ptr<Core>& tween) { return Insert(_length, tween); }
-  bool Join(const std::shared_ptr<Core>& tween) { return Insert(_lastPlaced, tween); }
+  bool Insert(double at, const std::shared_ptr<Core>& tween, const char* operation = "Insert");
+  bool Append(const std::shared_ptr<Core>& tween) { return Insert(_length, tween, "Append"); }
+  bool Join(const std::shared_ptr<Core>& tween) { return Insert(_lastPlaced, tween, "Join"); }
   bool Prepend(const std::shared_ptr<Core>& tween);
   bool AppendInterval(double seconds);
   bool PrependInterval(double seconds);

@@ -1,6 +1,7 @@
 #include "platform/tween.h"
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -22,10 +23,18 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// A real engine with empty content and save folders; frames are stepped by hand.
+// Engine settings with empty content and save folders under `root`.
+EngineSettings SettingsIn(const std::filesystem::path& root) {
+  EngineSettings settings;
+  settings.contentFolder = root / "content";
+  settings.saveFolder = root / "save";
+  return settings;
+}
+
+// A real engine; frames are stepped by hand.
 class TweenTest : public ::testing::Test {
  protected:
-  TweenTest() : _engine(EngineSettings{_dir.Path() / "content", _dir.Path() / "save"}) {}
+  TweenTest() : _engine(SettingsIn(_dir.Path())) {}
 
   TweenManager& Tweens() { return _engine.Tweens(); }
   Transform& NewTransform(const char* name, glm::vec3 localPosition = glm::vec3(0.0f)) {
@@ -609,6 +618,12 @@ TEST_F(SequenceTimelineTest, PlacementOfAppendJoinInsertIntervalsAndCallbacks) {
        },
        1.0f,
        {{"seq start", 0.125}, {"P start", 0.125}, {"P end", 0.25}, {"A start", 0.5}, {"A end", 1.0}, {"seq end", 1.0}}},
+      {"join after a prepended interval goes with the moved item",
+       [](SequenceTimelineTest& f, Sequence& s) {
+         s.Append(f.Leg("A", 0.5f)).PrependInterval(0.5f).Join(f.Leg("B", 0.25f));
+       },
+       1.0f,
+       {{"seq start", 0.125}, {"A start", 0.5}, {"B start", 0.5}, {"B end", 0.75}, {"A end", 1.0}, {"seq end", 1.0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -691,20 +706,24 @@ TEST_F(TweenTest, SequenceKillLeavesLegsWhereTheyAreOrCompletesThem) {
 }
 
 TEST_F(TweenTest, SequenceLoops) {
-  // Restart: the legs rewind and callbacks at 0 fire each loop.
+  // Restart: every leg rewinds, even one the new loop has not reached yet,
+  // and callbacks at 0 fire each loop.
   Transform& t = NewTransform("restart");
   int atZero = 0;
   Sequence restart = Tweens().CreateSequence();
   restart.InsertCallback(0.0f, [&] { ++atZero; })
       .Append(Tweens().LocalMove(t, {10, 0, 0}, 1.0f).SetEase(Ease::Linear))
+      .Insert(0.5f, Tweens().Scale(t, 3.0f, 0.5f))
       .SetLoops(3, LoopType::Restart);
   Frame(0.5f);
   EXPECT_EQ(t.LocalPosition().x, 5.0f);
-  Frame(1.0f);
-  EXPECT_EQ(t.LocalPosition().x, 5.0f);
+  Frame(0.75f);
+  EXPECT_EQ(t.LocalPosition().x, 2.5f);
+  EXPECT_EQ(t.LocalScale(), glm::vec3(1.0f)) << "back at its start until the loop reaches it";
   EXPECT_EQ(atZero, 2);
   Run(2.0f, 0.5f);
   EXPECT_EQ(t.LocalPosition().x, 10.0f);
+  EXPECT_EQ(t.LocalScale(), glm::vec3(3.0f));
   EXPECT_EQ(atZero, 3);
 
   // Yoyo: the sequence plays its legs backwards on the way back.
@@ -720,6 +739,16 @@ TEST_F(TweenTest, SequenceLoops) {
   Frame(1.0f);
   EXPECT_EQ(y.LocalPosition(), glm::vec3(0, 0, 0));
   EXPECT_FALSE(yoyo.IsActive());
+
+  // Played back into a leg's delay, the leg shows its start again.
+  Transform& d = NewTransform("delayed leg");
+  Sequence back = Tweens().CreateSequence();
+  back.Append(Tweens().LocalMove(d, {10, 0, 0}, 1.0f).SetDelay(0.5f).SetEase(Ease::Linear))
+      .SetLoops(2, LoopType::Yoyo);
+  Frame(1.75f);
+  EXPECT_FLOAT_EQ(d.LocalPosition().x, 7.5f);
+  Frame(1.0f);
+  EXPECT_EQ(d.LocalPosition().x, 0.0f);
 }
 
 TEST_F(TweenTest, NestedSequencePlaysInsideItsParent) {
@@ -760,6 +789,11 @@ TEST_F(TweenTest, SequenceRefusesWhatItCannotControl) {
   s.AppendInterval(1.0f);  // the sequence has started
   EXPECT_EQ(s.Duration(), 1.0f);
   EXPECT_TRUE(log.Contains("only be built before it plays"));
+
+  Sequence other = Tweens().CreateSequence();
+  other.Append(Tweens().LocalMove(NewTransform("spinner"), {1, 0, 0}, 0.5f).SetLoops(-1));
+  EXPECT_EQ(other.Duration(), 0.5f) << "an endless tween plays one loop in a sequence";
+  EXPECT_TRUE(log.Contains("endless loops cannot be nested"));
 }
 
 TEST_F(TweenTest, NestedLegWhoseTargetDiesIsSkippedAndTheSequenceGoesOn) {
@@ -844,7 +878,7 @@ TEST_F(TweenTest, ShakeWithoutRandomnessGoesBackAndForthOncePerVibration) {
 TEST(TweenShakeTest, SameSeedSameShakeOtherSeedOtherShake) {
   test::TempDir dir;
   auto trajectory = [&](std::uint32_t seed) {
-    Engine engine(EngineSettings{dir.Path() / "content", dir.Path() / "save"});
+    Engine engine(SettingsIn(dir.Path()));
     engine.Tweens().SetSeed(seed);
     Transform& t = engine.CreateObject("o").GetTransform();
     engine.Tweens().ShakePosition(t, 0.5f, 1.0f);
@@ -927,6 +961,30 @@ TEST_F(TweenTest, CallbacksMayMakeAndKillTweensDuringUpdate) {
   EXPECT_EQ(made.LocalPosition().x, 1.0f);
 }
 
+// With the engine's clock, a tween made at any point of a frame (say by a
+// component's Update, before the tweens' turn) waits for the next frame.
+TEST(TweenClockTest, TweenMadeDuringAFrameFirstMovesInTheNextOne) {
+  FrameTime clock;
+  TweenManager tweens(&clock);
+  float before = 0.0f;
+  float during = 0.0f;
+  tweens.To<float>([&] { return before; }, [&](const float& v) { before = v; }, 1.0f, 1.0f).SetEase(Ease::Linear);
+  const auto frame = [&](float dt) {
+    clock.frameCount += 1;
+    clock.deltaTime = dt;
+    clock.unscaledDeltaTime = dt;
+  };
+  frame(0.25f);  // a frame begins; its components run first
+  tweens.To<float>([&] { return during; }, [&](const float& v) { during = v; }, 1.0f, 1.0f).SetEase(Ease::Linear);
+  tweens.Update(clock);
+  EXPECT_EQ(before, 0.25f) << "made between frames: moves in the next one";
+  EXPECT_EQ(during, 0.0f);
+  frame(0.25f);
+  tweens.Update(clock);
+  EXPECT_EQ(before, 0.5f);
+  EXPECT_EQ(during, 0.25f);
+}
+
 TEST_F(TweenTest, TweenMayEndItselfFromItsOwnCallbacks) {
   struct Case {
     const char* name;
@@ -954,7 +1012,7 @@ TEST_F(TweenTest, KillAllFromACallbackStopsEverything) {
   Transform& a = NewTransform("a");
   Transform& b = NewTransform("b");
   Tweens().LocalMove(b, {1, 0, 0}, 1.0f).SetEase(Ease::Linear);
-  Tweens().LocalMove(a, {1, 0, 0}, 1.0f).SetDelay(0.25f).OnStart([&] { Tweens().KillAll(); });
+  Tweens().LocalMove(a, {1, 0, 0}, 1.0f).SetDelay(0.125f).OnStart([&] { Tweens().KillAll(); });
   Frame(0.25f);
   EXPECT_EQ(a.LocalPosition().x, 0.0f);
   EXPECT_EQ(b.LocalPosition().x, 0.25f);  // moved earlier in that update

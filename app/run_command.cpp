@@ -1,0 +1,89 @@
+#include "run_command.h"
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+#include "home/game_components.h"
+#include "platform/device.h"
+#include "platform/engine.h"
+#include "stage/walkthrough.h"
+
+namespace kestrova::app {
+
+int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
+  std::unique_ptr<platform::DeviceInfo> device;
+  if (options.deviceLanguage.empty()) {
+    device = std::make_unique<platform::DesktopDeviceInfo>();
+  } else {
+    device = std::make_unique<platform::FixedDeviceInfo>(options.deviceLanguage);
+  }
+  std::optional<Walkthrough> script;
+  if (!options.scriptFile.empty()) {
+    std::ifstream in(options.scriptFile);
+    if (!in) {
+      err << options.scriptFile.string() << ": cannot read the script\n";
+      return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    script = Walkthrough::Parse(text.str(), options.scriptFile.string(), error);
+    if (!script) {
+      err << error << "\n";
+      return 2;
+    }
+    script->frameDelta = 1.0f / static_cast<float>(options.fps);
+  }
+
+  platform::Engine engine(
+      platform::EngineSettings{options.contentFolder, options.saveFolder, options.packagedDataFolder}, std::move(device));
+  RegisterGameComponents(engine.Registry());
+  if (!engine.LoadScene(options.sceneName)) {
+    for (const auto& e : engine.LastSceneErrors()) err << e << "\n";
+    return 1;
+  }
+  if (!script) {
+    const int frames = static_cast<int>(options.seconds * static_cast<float>(options.fps));
+    for (int i = 0; i < frames; ++i) engine.Step(1.0f / static_cast<float>(options.fps));
+    out << Walkthrough::StateOf(engine).dump() << "\n";
+    return 0;
+  }
+  // The scene starts (Start of every component) on its first frame.
+  engine.Step(script->frameDelta);
+  return script->Run(engine, out, err);
+}
+
+int CheckScenes(const std::filesystem::path& contentFolder, const std::vector<std::string>& scenes,
+                std::ostream& out, std::ostream& err) {
+  std::vector<std::string> names = scenes;
+  if (names.empty()) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(contentFolder / "scenes", ec)) {
+      const std::string file = entry.path().filename().string();
+      const std::string suffix = ".scene.json";
+      if (file.size() > suffix.size() && file.ends_with(suffix)) names.push_back(file.substr(0, file.size() - suffix.size()));
+    }
+    std::sort(names.begin(), names.end());
+  }
+  const auto scratch = std::filesystem::temp_directory_path() / "kestrova-check-saves";
+  int failed = 0;
+  for (const auto& name : names) {
+    // Each scene in an engine of its own, so one scene's objects cannot
+    // satisfy another's references.
+    platform::Engine engine(platform::EngineSettings{contentFolder, scratch},
+                            std::make_unique<platform::FixedDeviceInfo>("English"));
+    RegisterGameComponents(engine.Registry());
+    if (engine.LoadScene(name)) {
+      out << name << ": ok\n";
+    } else {
+      ++failed;
+      for (const auto& e : engine.LastSceneErrors()) err << e << "\n";
+    }
+  }
+  return failed == 0 ? 0 : 1;
+}
+
+}  // namespace kestrova::app

@@ -1,0 +1,97 @@
+// Pointer input for the interface: drivers (the window, a walkthrough script,
+// a test) queue presses and releases in screen coordinates; at the start of
+// each frame the engine hands them to the components under the pointer.
+//
+// Screen coordinates are the game's logical pixels (portrait 480 x 800),
+// origin at the bottom-left.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "platform/weak.h"
+
+namespace kestrova::platform {
+
+class Component;
+class Engine;
+class GameObject;
+
+enum class PointerEventType { Down, Up };
+
+struct PointerEvent {
+  PointerEventType type = PointerEventType::Down;
+  glm::vec2 position{0.0f};
+  int pointerId = 0;
+};
+
+// Implemented by components that react to the pointer, next to Component:
+//
+//   class Knob : public Component, public PointerHandler { ... };
+//
+// A press goes to the handlers of the nearest object, from the one hit
+// upwards through its parents, that has an active and enabled handler.
+class PointerHandler {
+ public:
+  virtual ~PointerHandler() = default;
+  virtual void OnPointerDown(const PointerEvent&) {}
+  // The release of a press this handler received, wherever the pointer is.
+  virtual void OnPointerUp(const PointerEvent&) {}
+  // After OnPointerUp, when the release is over the object pressed.
+  virtual void OnPointerClick(const PointerEvent&) {}
+};
+
+// The engine's pointer service (Engine::Input()).
+class UiInput {
+ public:
+  explicit UiInput(Engine& engine) : _engine(engine) {}
+  UiInput(const UiInput&) = delete;
+  UiInput& operator=(const UiInput&) = delete;
+
+  // Queues an event for the start of the next frame.
+  void Push(const PointerEvent& event);
+  // Queues a press and its release at `point`: a click when they hit the
+  // same object.
+  void Tap(glm::vec2 point, int pointerId = 0);
+  // The centre of the object's screen rectangle; nothing when the object has
+  // no RectTransform.
+  std::optional<glm::vec2> TapPointFor(const GameObject& object) const;
+  // Taps the centre of the object; false (nothing queued) when it has no
+  // screen rectangle.
+  bool TapObject(const GameObject& object, int pointerId = 0);
+
+  // The object whose graphic is drawn on top at `point` among those that
+  // catch the pointer; null when none does.
+  GameObject* HitTest(glm::vec2 point) const;
+
+  // Delivers the queued events, oldest first. The engine calls this at the
+  // start of each frame; events queued meanwhile wait for the next call.
+  void ProcessEvents();
+
+  std::size_t PendingCount() const { return _queue.size(); }
+  // The events the last ProcessEvents delivered: what went down or up in
+  // this frame, for code that polls the pointer.
+  const std::vector<PointerEvent>& FrameEvents() const { return _frameEvents; }
+  // The object that took the press of this pointer and waits for its
+  // release; null when the pointer is up or the object is gone.
+  GameObject* PressedObject(int pointerId = 0) const;
+
+ private:
+  void HandleDown(const PointerEvent& event);
+  void HandleUp(const PointerEvent& event);
+
+  Engine& _engine;
+  std::vector<PointerEvent> _queue;
+  std::vector<PointerEvent> _frameEvents;
+  std::map<int, Weak<GameObject>> _pressed;  // by pointer id
+};
+
+// The nearest object, from `hit` up through its parents, with an active and
+// enabled PointerHandler component; null when there is none.
+GameObject* FindPointerHandlerObject(GameObject* hit);
+
+}  // namespace kestrova::platform

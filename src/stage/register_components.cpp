@@ -1,0 +1,24 @@
+#include "stage/register_components.h"
+
+#include "stage/list_item_button.h"
+#include "stage/stage_button.h"
+#include "stage/stage_components.h"
+#include "stage/stage_manager.h"
+#include "stage/touch_event.h"
+
+namespace kestrova {
+
+void RegisterStageComponents(platform::ComponentRegistry& registry) {
+  registry.Register<StageManager>();
+  registry.Register<RoomInfo>();
+  registry.Register<ItemInfo>();
+  registry.Register<MessageDataBase>();
+  registry.Register<PurposeDataBase>();
+  registry.Register<TouchEvent>();
+  registry.Register<TouchAreaImage>();
+  registry.Register<RenderTextureRaycaster>();
+  registry.Register<ListItemButton>();
+  registry.Register<StageButton>();
+}
+
+}  // namespace kestrova

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/engine.h"
+
+namespace kestrova {
+
+// Registers the stage runtime's component types.
+void RegisterStageComponents(platform::ComponentRegistry& registry);
+
+}  // namespace kestrova

@@ -1,0 +1,236 @@
+// Stage lifecycle: start-up, starting or resuming a game, leaving the stage,
+// the touch gate and the stage's timed delays.
+#include "stage/stage_manager.h"
+
+#include "constants/app_property.h"
+#include "home/asset_bundle_manager.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "presentation/sound_manager.h"
+#include "progress/global_records.h"
+#include "stage/stage_hooks.h"
+#include "toolkit/mot_fader.h"
+#include "toolkit/mot_tween.h"
+
+namespace kestrova {
+namespace {
+
+std::shared_ptr<MotTweenType> LinearCurve() { return std::make_shared<MotTweenType>(MotTweenCurve::LinearTween); }
+
+template <class Hook>
+Hook* HookOn(const platform::ObjectRef& ref) {
+  platform::GameObject* object = ref.Get();
+  return object ? object->GetComponent<Hook>() : nullptr;
+}
+
+void SetCanvasEnabled(const platform::ComponentRef<platform::Canvas>& canvas, bool enabled) {
+  if (platform::Canvas* c = canvas.Get(); c && c->IsEnabled() != enabled) c->SetEnabled(enabled);
+}
+
+}  // namespace
+
+void StageManager::FadeIn(float duration) { MotFadeInEvent::Trigger(duration, LinearCurve()); }
+void StageManager::FadeOut(float duration) { MotFadeOutEvent::Trigger(duration, LinearCurve()); }
+
+void StageManager::PlaySE(const std::string& name) {
+  if (SoundManager* sound = SoundManager::Instance) sound->PlaySE(name);
+}
+
+void StageManager::Awake() {
+  SceneSingleton<StageManager>::Awake();
+  if (IsDestroying()) return;
+  RefreshRoomAndGuideList();
+  // The progress lists are loaded while the scene wakes, so that every
+  // object-state refresher that starts with the scene already sees them.
+  _isAvailableTouch = false;
+  InitProcess();
+  LoadStagePackage(GetEngine(), _seriesAndStageId);
+  LoadProcess();
+}
+
+void StageManager::Start() { StartUp(); }
+
+void StageManager::OnDestroy() { SceneSingleton<StageManager>::OnDestroy(); }
+
+void StageManager::StartUp() {
+  platform::log::Trace("StageManager", "Start");
+  if (platform::Canvas* developer = _developerUICanvas.Get(); developer && developer->IsEnabled()) {
+    developer->SetEnabled(false);
+  }
+  InitMarkPositionListForHint();
+
+  // Cover at once, reveal after half a second, let the player in after one.
+  FadeIn(0.0f);
+  DelayMethod(0.5f, [] { FadeOut(0.5f); });
+  DelayMethod(1.0f, [this] { _isAvailableTouch = true; });
+
+  for (const auto* ref : {&DynamicHeaderRect, &PreDynamicHeaderRect, &StaticHeaderRect}) {
+    if (platform::RectTransform* rect = ref->Get()) {
+      glm::vec2 p = rect->anchoredPosition;
+      p.y = -110.0f;
+      rect->SetAnchoredPosition(p);
+    }
+  }
+
+  platform::SaveStore& store = GetEngine().Saves();
+  SaveSystem system = LoadSystem(store);
+  if (system.systemRequestRestartForStageTitle) {
+    system.systemRequestRestartForStageTitle = false;
+    SaveSystemRecord(store, system);
+    _cancelFadeForRestart = true;
+    StartGame();
+  } else if (StageTitleHook* title = HookOn<StageTitleHook>(_stageTitleController)) {
+    title->ShowStageTitle();
+  }
+
+  if (std::optional<SaveConfig> config = LoadConfig(store)) {
+    if (SoundManager* sound = SoundManager::Instance) {
+      sound->ChangeBGMVolume(config->configBgmVolume);
+      sound->ChangeSEVolume(config->configSeVolume);
+      sound->PlayBGM(_stageBgmGame, true);
+    }
+  }
+  CheckAndShowStageTutorial();
+}
+
+void StageManager::StartGame() {
+  platform::log::Trace("StageManager", "StartGame");
+  _isAvailableTouch = false;
+  if (StageTitleHook* title = HookOn<StageTitleHook>(_stageTitleController)) title->HideStageTitle();
+
+  std::string startRoom = _defaultRoomId;
+  if (std::optional<std::string> saved = LoadSavedRoomId()) {
+    startRoom = *saved;
+    if (const Room* room = FindRoom(*saved)) {
+      RoomInfo* info = room->roomInfo.Get();
+      if (info && info->useProxyRoomId && !info->proxyRoomId.empty()) startRoom = info->proxyRoomId;
+    }
+  }
+  RefreshMainCameraAndRoom(startRoom, false, MoveRoomType::MOVE_NULL, false, "", false, true);
+  RefreshMoveGuideImage();
+
+  if (_cancelFadeForRestart) {
+    _isAvailableTouch = true;
+  } else {
+    FadeIn(0.0f);
+    DelayMethod(0.1f, [] { FadeOut(0.5f); });
+    DelayMethod(0.6f, [this] { _isAvailableTouch = true; });
+  }
+  EnsureSystemRecord(GetEngine().Saves());
+}
+
+bool StageManager::CheckAndShowStageTutorial() {
+  TutorialHook* tutorial = HookOn<TutorialHook>(_tutorialController);
+  if (!tutorial) return false;  // the once-only flag stays for a scene that can show it
+  platform::SaveStore& store = GetEngine().Saves();
+  SaveSystem system = LoadSystem(store);
+  if (system.systemConfirmforStageTitleTutorial) return false;
+  tutorial->ShowTutorial(false);
+  system.systemConfirmforStageTitleTutorial = true;
+  SaveSystemRecord(store, system);
+  return true;
+}
+
+void StageManager::ShowStaticAndDynamicUI() {
+  SetCanvasEnabled(_staticUICanvas, true);
+  SetCanvasEnabled(_preDynamicUICanvas, true);
+  SetCanvasEnabled(_dynamicUICanvas, true);
+}
+
+void StageManager::HideStaticAndDynamicUI() {
+  SetCanvasEnabled(_staticUICanvas, false);
+  SetCanvasEnabled(_preDynamicUICanvas, false);
+  SetCanvasEnabled(_dynamicUICanvas, false);
+}
+
+bool StageManager::IsStageTitleActive() const {
+  const StageTitleHook* title = HookOn<StageTitleHook>(_stageTitleController);
+  return title && title->IsStageTitleActive();
+}
+
+bool StageManager::IsMenuActive() const {
+  const MenuHook* menu = HookOn<MenuHook>(_menuController);
+  return menu && menu->IsMenuActive();
+}
+
+void StageManager::RefreshMenuState() {
+  if (MenuHook* menu = HookOn<MenuHook>(_menuController)) menu->RefreshMenuState();
+}
+
+void StageManager::RefreshUnreadIconState() {
+  if (MenuHook* menu = HookOn<MenuHook>(_menuController)) menu->RefreshUnreadIconState();
+}
+
+bool StageManager::IsSaveDataExist() const {
+  const SaveDataController* controller = _saveDataController.Get();
+  return controller && controller->IsSaveDataExist(_seriesAndStageId);
+}
+
+void StageManager::DeleteSaveData() {
+  if (SaveDataController* controller = _saveDataController.Get()) controller->ResetSaveData(_seriesAndStageId);
+}
+
+void StageManager::ButtonClickForHome() {
+  if (!_isAvailableTouch) return;
+  PlaySE("button_switch12");
+  ExitHome();
+}
+
+void StageManager::ButtonClickForMenu() {
+  if (!_isAvailableTouch) return;
+  PlaySE("button_switch12");
+  if (MenuHook* menu = HookOn<MenuHook>(_menuController)) menu->OpenMenu();
+}
+
+void StageManager::ExitHome() {
+  platform::log::Trace("StageManager", "ExitHome");
+  HideItemCamera();
+  HideRoomEventsCanvas();
+  HideMoveButtons();
+  _isAvailableTouch = false;
+  ChangeFaderColor();
+  FadeIn(0.5f);
+  DelayMethod(0.5f, [this] { GetEngine().LoadScene(AppProperty::SN::SN_SCENE_HOME); });
+}
+
+void StageManager::ExitStageTitle() {
+  platform::log::Trace("StageManager", "ExitStageTitle");
+  HideItemCamera();
+  HideRoomEventsCanvas();
+  HideMoveButtons();
+  _isAvailableTouch = false;
+  FadeIn(0.5f);
+  const std::string stage = _seriesAndStageId;
+  DelayMethod(0.5f, [this, stage] { GetEngine().LoadScene(stage); });
+}
+
+platform::TaskId StageManager::DelayMethod(float waitTime, std::function<void()> action) {
+  return StartTask(DelayTask(waitTime, std::move(action)));
+}
+
+platform::Task StageManager::DelayTask(float waitTime, std::function<void()> action) {
+  // The frame the delay starts in counts too, as its first step.
+  float counter = 0.0f;
+  const platform::FrameTime* time = &Time();
+  while (counter <= waitTime) {
+    counter += time->deltaTime;
+    time = &(co_await platform::NextFrame{});
+  }
+  if (action) action();
+}
+
+void StageManager::ChangeFaderColor() {
+  if (platform::Image* fader = _faderImage.Get()) {
+    fader->color = glm::vec4(0.9098039f, 0.9333333f, 0.9764706f, fader->color.a);
+  }
+}
+
+void StageManager::OutputDeveloperUIText(const std::string& text) {
+  if (platform::Text* panel = _developerUIText.Get()) panel->text += text + "\n";
+}
+
+void StageManager::ClearOutputDeveloperUIText() {
+  if (platform::Text* panel = _developerUIText.Get()) panel->text.clear();
+}
+
+}  // namespace kestrova

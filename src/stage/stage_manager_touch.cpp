@@ -1,0 +1,310 @@
+// What a touch event does once it may run: the dispatch by kind, key events,
+// the automatic move after an event, and the in-memory object actions (doors
+// and drawers that are open while the stage is). Also the interim gimmick,
+// message, badge and clear steps that the dispatch reaches.
+#include "stage/stage_manager.h"
+
+#include <algorithm>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "presentation/base_animator.h"
+#include "presentation/object_state_manager.h"
+#include "progress/global_records.h"
+#include "stage/touch_event.h"
+
+namespace kestrova {
+namespace {
+
+void RefreshObjectState(const platform::ObjectRef& ref) {
+  if (ObjectStateManager* states = StageManager::StateManagerOf(ref)) states->LoadProcess();
+}
+
+void ResetAnimatorOf(const ObjectActionItem& action) {
+  platform::GameObject* object = action.actionAnimator.Get();
+  if (BaseAnimator* animator = object ? object->GetComponent<BaseAnimator>() : nullptr) animator->ResetAnimation();
+}
+
+}  // namespace
+
+BaseAnimator* StageManager::AnimatorOf(const TouchEventItem& item) {
+  platform::GameObject* object = item.eventAnimator.Get();
+  return object ? object->GetComponent<BaseAnimator>() : nullptr;
+}
+
+ObjectStateManager* StageManager::StateManagerOf(const platform::ObjectRef& ref) {
+  platform::GameObject* object = ref.Get();
+  return object ? object->GetComponent<ObjectStateManager>() : nullptr;
+}
+
+// ---- dispatch ----
+
+void StageManager::TouchEventProcess(const TouchEventItem& receivedEventItem, TouchEvent& receivedTouchEvent) {
+  // A copy: the actions below may change the scene the entry lives in.
+  const TouchEventItem item = receivedEventItem;
+  KLOG_DEBUG("stage", "イベントタイプ：{}", ToString(item.eventType));
+
+  switch (item.eventType) {
+    case TouchEventType::GET_ITEM:
+      GetItem(item);
+      RefreshItemListView();
+      CheckAndAutoMove(item);
+      break;
+    case TouchEventType::OBJECT_ACTION:
+      AddOrSwitchObjectActionItem(item);
+      if (!CheckAndAutoMove(item)) RefreshMainCameraAndRoom("", true, item.moveType, false, "", false, false);
+      break;
+    case TouchEventType::KEY_EVENT:
+      if (KeyEvent(item)) RefreshItemListView();
+      if (!CheckAndAutoMove(item)) RefreshMainCameraAndRoom("", true, item.moveType, false, "", false, item.muteMoveSe);
+      if (item.usePostEventMessage) {
+        if (item.useImmediatelyRefreshObjectState && item.useRefreshAfterPostEventMessageForKeyEvent &&
+            StateManagerOf(item.objectStateManager)) {
+          (IsAvailableItemCamera() ? _savedTouchEventItemOnItem : _savedTouchEventItem) = item;
+        }
+        ShowMessage(item.postEventMessageId);
+      }
+      break;
+    case TouchEventType::GIMMICK:
+      _savedSubsequentTouchEvent = &receivedTouchEvent;
+      if (receivedTouchEvent.useRefreshObjectStateBeforeGimmick) RefreshObjectState(receivedTouchEvent.objectStateManager);
+      if (IsAvailableItemCamera()) {
+        ResetObjectActionItem(false);
+        RefreshItemEvents(item.eventId);
+        RefreshItemState(item.eventId, true);
+        Gimmick(item, receivedTouchEvent.LinkedGimmickManager.Get(), true);
+      } else {
+        std::string gimmickRoomId = item.eventId;
+        if (item.isMultiGimmick && !item.multiGimmickSuffix.empty()) gimmickRoomId += item.multiGimmickSuffix;
+        if (RefreshMainCameraAndRoom(gimmickRoomId, false, item.moveType, item.useRelayMove, item.relayMoveRoomId, true,
+                                     item.muteMoveSe)) {
+          Gimmick(item, receivedTouchEvent.LinkedGimmickManager.Get(), false);
+        }
+      }
+      break;
+    case TouchEventType::MOVE_ROOM:
+      if (RefreshMainCameraAndRoom(item.eventId, false, item.moveType, item.useRelayMove, item.relayMoveRoomId, false,
+                                   false)) {
+        SaveProcessForRoom(item.eventId);
+      }
+      break;
+    case TouchEventType::SET_OR_GET_ITEM:
+      SetOrGetItem(item);
+      RefreshItemListView();
+      if (!CheckAndAutoMove(item)) RefreshMainCameraAndRoom("", true, item.moveType, false, "", false, false);
+      break;
+    case TouchEventType::ITEM_CHANGE_STATE:
+      SwitchInspectedItemState(item.eventId);
+      break;
+    case TouchEventType::DISPLAY_MESSAGE:
+      _savedSubsequentTouchEvent = &receivedTouchEvent;
+      ShowMessage(item.eventId);
+      break;
+    case TouchEventType::GET_BADGE:
+      GetBadge(item);
+      CheckAndAutoMove(item);
+      break;
+    case TouchEventType::CLEAR_GAME:
+      ClearGame();
+      break;
+    case TouchEventType::EVENT_NULL:
+    case TouchEventType::ITEM_DISASSEMBLE:
+    case TouchEventType::ITEM_CHANGE_SELF:
+      break;
+  }
+
+  // Every kind, those without an action of their own included.
+  if (item.useCancelObjectAction && !item.cancelObjectActionId.empty()) {
+    ResetObjectActionItemWithActionID(item.cancelObjectActionId);
+  }
+  if (item.isSystemEvent) AddSystemEventInSaveData(item.systemEventId, true, true);
+}
+
+void StageManager::SwitchInspectedItemState(const std::string& itemStateId) {
+  CancelGimmickCanvas();
+  HideGimmickCanvas();
+  ResetObjectActionItem(true);
+  // Kept in memory only: a re-opened item shows the state it was left in.
+  platform::GameObject* shown = _savedItemObject.Get();
+  if (ItemInfo* info = shown ? shown->GetComponent<ItemInfo>() : nullptr) info->itemCurrentStateID = itemStateId;
+  RefreshItemEvents(itemStateId);
+  RefreshItemState(itemStateId, false);
+}
+
+bool StageManager::KeyEvent(const TouchEventItem& item) {
+  if (item.isOnetimeEvent) SaveProcessForKeyEvent(item.eventId);
+  if (item.isUndoEvent) {
+    const SaveKeyEvent* recorded = KeyEventExistsInSaveData(item.eventId);
+    AddKeyEventInSaveData(item.eventId, recorded ? !recorded->isExecuted : true, true);
+  }
+
+  bool changed = false;
+  if (item.useRequiredItem) changed = CheckRequiredItemAndRemove(item);
+  if (item.useAutoRemoveItem) {
+    RemoveItem(item.autoRemoveItemIdList, true);
+    changed = true;
+  }
+  // While an item is inspected, the automatic "move" turns the item instead.
+  if (IsAvailableItemCamera() && item.useAutoMove && !item.autoMoveRoomId.empty()) {
+    SwitchInspectedItemState(item.autoMoveRoomId);
+  }
+  if (!item.eventItemId.empty()) {
+    GetItem(item);
+    changed = true;
+  }
+  if (item.useImmediatelyRefreshObjectState && !item.useRefreshAfterPostEventMessageForKeyEvent) {
+    RefreshObjectState(item.objectStateManager);
+  }
+  return changed;
+}
+
+bool StageManager::CheckAndAutoMove(const TouchEventItem& item) {
+  KLOG_DEBUG("stage", "CheckAndAutoMove");
+  if (!item.useAutoMove) return false;
+  std::string target = item.autoMoveRoomId;
+  if (target.empty()) {
+    const RoomInfo* current = _currentRoom ? _currentRoom->roomInfo.Get() : nullptr;
+    if (!current || current->backRoomId.empty()) return false;
+    target = current->backRoomId;
+  }
+  RefreshMainCameraAndRoom(target, false, item.moveType, false, "", false, item.muteMoveSe);
+  // Saved even when no room has that id (an item state): the camera stays
+  // and the current room is saved again.
+  if (std::optional<std::string> current = GetCurrentRoomId()) SaveProcessForRoom(*current);
+  return true;
+}
+
+// ---- object actions ----
+
+ObjectActionItem* StageManager::GetObjectActionItem(const std::string& actionId) {
+  for (ObjectActionItem& action : _objectActionItemList) {
+    if (action.actionId == actionId) return &action;
+  }
+  return nullptr;
+}
+
+void StageManager::AddOrSwitchObjectActionItem(const TouchEventItem& item) {
+  if (ObjectActionItem* existing = GetObjectActionItem(item.eventId)) {
+    existing->isExecuted = !existing->isExecuted;
+  } else {
+    ObjectActionItem action;
+    action.actionId = item.eventId;
+    if (IsAvailableItemCamera() && _popupItemId && !_popupItemId->empty()) {
+      action.isOnItem = true;
+      action.actionItemId = *_popupItemId;
+    }
+    action.isExecuted = true;
+    action.actionAnimator = item.eventAnimator;
+    // Only actions whose animator can be reset are reset automatically.
+    action.isUndoEvent = AnimatorOf(item) != nullptr && item.isUndoEvent;
+    _objectActionItemList.push_back(std::move(action));
+  }
+  if (IsAvailableItemCamera()) RefreshItemEvents(_savedItemStateId.value_or(""));
+}
+
+void StageManager::ResetObjectActionItem(bool isOnlyItem) {
+  for (std::size_t i = _objectActionItemList.size(); i-- > 0;) {
+    ObjectActionItem& action = _objectActionItemList[i];
+    if ((action.isOnItem || !isOnlyItem) && action.isUndoEvent && action.actionAnimator) {
+      action.isExecuted = false;
+      ResetAnimatorOf(action);
+      _objectActionItemList.erase(_objectActionItemList.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+}
+
+void StageManager::ResetObjectActionItemForRemoveItem(const std::string& itemId) {
+  const auto it = std::find_if(_objectActionItemList.begin(), _objectActionItemList.end(), [&](const ObjectActionItem& a) {
+    return a.isOnItem && a.actionItemId == itemId && a.isUndoEvent && a.actionAnimator;
+  });
+  if (it == _objectActionItemList.end()) return;
+  it->isExecuted = false;
+  ResetAnimatorOf(*it);
+  _objectActionItemList.erase(it);
+}
+
+void StageManager::ResetObjectActionItemWithActionID(const std::string& actionId) {
+  const auto it = std::find_if(_objectActionItemList.begin(), _objectActionItemList.end(),
+                               [&](const ObjectActionItem& a) { return a.actionId == actionId; });
+  if (it == _objectActionItemList.end()) return;
+  it->isExecuted = false;
+  ResetAnimatorOf(*it);
+  _objectActionItemList.erase(it);
+}
+
+// ---- gimmicks (until the gimmick screens exist) ----
+
+void StageManager::Gimmick(const TouchEventItem& item, platform::GameObject* gimmickManager, bool isOnItem) {
+  if (!gimmickManager) return;
+  _isGimmickOpen = true;
+  _isGimmickOnItem = isOnItem;
+  _savedGimmickItem = item;
+  ShowGimmickCanvas();
+}
+
+void StageManager::ShowGimmickCanvas() {
+  if (platform::Canvas* canvas = _gimmickCanvas.Get(); canvas && !canvas->IsEnabled()) canvas->SetEnabled(true);
+}
+
+void StageManager::HideGimmickCanvas() {
+  if (platform::Canvas* canvas = _gimmickCanvas.Get(); canvas && canvas->IsEnabled()) canvas->SetEnabled(false);
+}
+
+void StageManager::CancelGimmickCanvas() {
+  // Forgets the current gimmick: the item one while an item is inspected, the room one otherwise.
+  if (!_isGimmickOpen || _isGimmickOnItem != IsAvailableItemCamera()) return;
+  _isGimmickOpen = false;
+  _isGimmickOnItem = false;
+  _savedGimmickItem.reset();
+}
+
+// ---- messages (until the message screen exists: one page each) ----
+
+void StageManager::ShowMessage(const std::string& messageId) {
+  _currentMessageId = messageId;
+  const MessageDataBase* messages = _messageDataBase.Get();
+  const MessageInfo* info = messages ? messages->GetMessageInfoFromId(messageId) : nullptr;
+  const std::vector<std::string>* lines = nullptr;
+  if (info) lines = IsEnglish(GetEngine().Saves()) ? &info->messageListEN : &info->messageListJP;
+  if (!lines || lines->empty()) {
+    // Nothing to show: the stage goes on as if the message had been read.
+    KLOG_DEBUG("stage", "ShowMessage: no message \"{}\"", messageId);
+    CloseMessage();
+    return;
+  }
+  if (platform::Text* text = _messageText.Get()) text->text = lines->front();
+  if (platform::GameObject* area = _messageArea.Get(); area && !area->ActiveSelf()) area->SetActive(true);
+  HideMoveButtons();
+}
+
+void StageManager::CloseMessage() {
+  // The room follows whatever progress was made while the message was open.
+  RefreshMainCameraAndRoom("", true, MoveRoomType::MOVE_NULL, false, "", false, false);
+  _currentMessageId.clear();
+  if (platform::GameObject* area = _messageArea.Get(); area && area->ActiveSelf()) area->SetActive(false);
+  if (!ShowingItemOrPopup()) ShowMoveButtons();
+
+  if (TouchEvent* area = _savedSubsequentTouchEvent.Get(); area && area->SubsequentTouchEvent) {
+    _savedSubsequentTouchEvent = nullptr;
+    area->SubsequentProcessForDisplayMessageAndGimmick();
+  }
+
+  // The object-state refresh a key event left for after its message.
+  std::optional<TouchEventItem>& deferred = IsAvailableItemCamera() ? _savedTouchEventItemOnItem : _savedTouchEventItem;
+  if (deferred && deferred->useImmediatelyRefreshObjectState && deferred->useRefreshAfterPostEventMessageForKeyEvent &&
+      StateManagerOf(deferred->objectStateManager)) {
+    const platform::ObjectRef states = deferred->objectStateManager;
+    deferred.reset();
+    RefreshObjectState(states);
+  }
+}
+
+// ---- badges and the clear (carried out by the clear screen) ----
+
+void StageManager::GetBadge(const TouchEventItem& item) {
+  KLOG_INFO("stage", "GetBadge: badge \"{}\" is awarded by the clear screen", item.eventItemId);
+}
+
+void StageManager::ClearGame() { KLOG_INFO("stage", "ClearGame: the stage clear is carried out by the clear screen"); }
+
+}  // namespace kestrova

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Plays the fixture stage through the kestrova executable, as a player would:
+# the first half from a new game, then the second half in a new process on
+# the same save folder (the resume check). Also checks that bad scripts and
+# bad scenes stop with a clear message and a non-zero exit.
+# usage: walkthrough_test.sh KESTROVA CONTENT PACKAGES WORKDIR TESTDATA
+set -euo pipefail
+kestrova="$1" content="$2" packages="$3" work="$4" data="$5"
+rm -rf "$work"
+mkdir -p "$work"
+run() {
+  "$kestrova" run --content "$content" --packages "$packages" --save "$work/save" \
+    --scene S01_Fixture --device-language English "$@"
+}
+
+run --script "$content/walkthroughs/S01_Fixture.part1.walk" > "$work/part1.json" 2> "$work/part1.log" || {
+  grep -v '^\[info\]' "$work/part1.log" >&2; echo "first half failed" >&2; exit 1; }
+grep -q '"room":"r05"' "$work/part1.json"
+run --script "$content/walkthroughs/S01_Fixture.part2.walk" > "$work/part2.json" 2> "$work/part2.log" || {
+  grep -v '^\[info\]' "$work/part2.log" >&2; echo "second half (resumed) failed" >&2; exit 1; }
+grep -q '"room":"r03"' "$work/part2.json"
+
+# A script error names the file and the line, and fails the run.
+expect_failure() {
+  local what="$1" pattern="$2"; shift 2
+  if "$@" > "$work/out" 2> "$work/err"; then echo "$what: expected a failure" >&2; exit 1; fi
+  grep -q -- "$pattern" "$work/err" || { echo "$what: no \"$pattern\" in:" >&2; cat "$work/err" >&2; exit 1; }
+}
+expect_failure "unknown action" "bad_action.walk:3: unknown action \"jump\"" run --script "$data/walkthroughs/bad_action.walk"
+expect_failure "missing object" "bad_path.walk:2: no object at \"Nowhere/At/All\"" run --script "$data/walkthroughs/bad_path.walk"
+expect_failure "failed check" "failed_check.walk:3: expected room r02, found r01" run --script "$data/walkthroughs/failed_check.walk"
+expect_failure "broken scene" "EventItemList\[0\].eventType: unknown name \"KEY_EVNT\"" \
+  "$kestrova" run --content "$data" --save "$work/save2" --scene BrokenStage --script "$data/walkthroughs/failed_check.walk"
+echo "walkthrough: 2 halves played, 4 bad inputs refused"
