@@ -97,7 +97,7 @@ void Engine::Step(float deltaSeconds) {
   }
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = _live[i];
-    if (c && !c->_destroying && c->_gameObject->ActiveInHierarchy()) c->TickTasks(_time);
+    if (c && !c->_tasks.empty() && !c->_destroying && c->_gameObject->ActiveInHierarchy()) c->TickTasks(_time);
   }
   _tweens->Update(_time);
   for (std::size_t i = 0; i < count; ++i) {
@@ -137,6 +137,7 @@ GameObject* Engine::Instantiate(const GameObject& original, GameObject* parent) 
     parent->AdoptChild(std::move(clone));
   } else {
     clone->_outOfScene = false;
+    BumpActivationEpoch();
     _roots.push_back(std::move(clone));
     if (result->_activeSelf) result->PropagateActivation(true);
   }
@@ -239,6 +240,7 @@ void Engine::ActivateScene(std::string_view sceneName, std::vector<std::unique_p
   for (std::size_t i = first; i < _roots.size(); ++i) {
     GameObject& root = *_roots[i];
     root._outOfScene = false;
+    BumpActivationEpoch();
     if (root._activeSelf) root.PropagateActivation(true);
   }
   KLOG_INFO("scene", "scene \"{}\" loaded", sceneName);

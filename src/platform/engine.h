@@ -88,6 +88,10 @@ class Engine {
     return nullptr;
   }
   std::size_t ObjectCount() const;
+  // Bumped by every change of an active flag or a parent, so objects can
+  // cache whether they are active in the hierarchy.
+  std::uint64_t ActivationEpoch() const { return _activationEpoch; }
+  void BumpActivationEpoch() { ++_activationEpoch; }
   // Copies `original` (its fields, children and components, as a scene file
   // holds them) under `parent`, or as a root when `parent` is null, and
   // activates the copy. References inside the copied tree point into the
@@ -168,6 +172,7 @@ class Engine {
   std::string _activeScene;
   std::vector<std::string> _lastSceneErrors;
   std::vector<PendingLoad> _pendingLoads;
+  std::uint64_t _activationEpoch = 1;
   bool _inFrame = false;
   bool _destroyPending = false;
   bool _liveHasGaps = false;  // _live holds nulls left by freed components

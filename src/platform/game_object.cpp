@@ -107,16 +107,21 @@ GameObject::GameObject(Engine& engine, std::string name) : _engine(engine), _nam
 GameObject::~GameObject() = default;
 
 bool GameObject::ActiveInHierarchy() const {
-  for (const GameObject* o = this; o; o = o->_parent) {
-    if (!o->_activeSelf || o->_outOfScene) return false;
-  }
-  return true;
+  // Asked for every component several times a frame: the answer is cached
+  // until anything changes an active flag or a parent (which bumps the
+  // engine's activation epoch).
+  const std::uint64_t epoch = _engine.ActivationEpoch();
+  if (_activeEpoch == epoch) return _activeCache;
+  _activeCache = _activeSelf && !_outOfScene && (!_parent || _parent->ActiveInHierarchy());
+  _activeEpoch = epoch;
+  return _activeCache;
 }
 
 void GameObject::SetActive(bool active) {
   if (_activeSelf == active) return;
   const bool wasActive = ActiveInHierarchy();
   _activeSelf = active;
+  _engine.BumpActivationEpoch();
   const bool nowActive = ActiveInHierarchy();
   if (wasActive != nowActive) PropagateActivation(nowActive);
 }
@@ -172,6 +177,7 @@ void GameObject::AdoptChild(std::unique_ptr<GameObject> child) {
   const bool wasActive = child->ActiveInHierarchy();
   child->_parent = this;
   child->_outOfScene = false;
+  _engine.BumpActivationEpoch();
   GameObject& ref = *child;
   _children.push_back(std::move(child));
   const bool nowActive = ref.ActiveInHierarchy();
@@ -196,6 +202,7 @@ void GameObject::SetParent(GameObject* parent) {
   std::unique_ptr<GameObject> self = std::move(*it);
   from.erase(it);
   _parent = parent;
+  _engine.BumpActivationEpoch();
   (parent ? parent->_children : _engine._roots).push_back(std::move(self));
   const bool nowActive = ActiveInHierarchy();
   if (wasActive != nowActive) PropagateActivation(nowActive);
@@ -209,6 +216,7 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject& child) {
   _children.erase(it);
   owned->_parent = nullptr;
   owned->_outOfScene = true;
+  _engine.BumpActivationEpoch();
   if (wasActive) owned->PropagateActivation(false);
   return owned;
 }

@@ -207,6 +207,8 @@ class GameObject : public Lifetime {
   // detached): never active in the hierarchy, nor anything under it.
   bool _outOfScene = false;
   GameObject* _parent = nullptr;
+  mutable std::uint64_t _activeEpoch = 0;  // ActiveInHierarchy's cache
+  mutable bool _activeCache = false;
   std::vector<std::unique_ptr<GameObject>> _children;
   std::vector<std::unique_ptr<Component>> _components;
 };

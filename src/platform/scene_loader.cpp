@@ -199,6 +199,7 @@ std::unique_ptr<GameObject> SceneLoader::ReadObject(const Json& json, const std:
   auto object = std::make_unique<GameObject>(_engine, header.name);
   object->_outOfScene = true;  // held inactive until the whole scene is read and bound
   object->_activeSelf = header.active;
+  _engine.BumpActivationEpoch();
   object->SetPersistent(header.persistent);
   object->GetTransform().SetLocalPosition(header.transform.position);
   object->GetTransform().SetLocalEulerAngles(header.transform.rotation);

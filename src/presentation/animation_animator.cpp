@@ -81,11 +81,11 @@ void AnimationAnimator::LockAnimation() {
 
 void AnimationAnimator::FinishLockAnimation() {
   platform::log::Trace("AnimationAnimator", "FinishLockAnimation");
+  OnComplete.Invoke();
   if (platform::GameObject* shake = _shakeObject.Get(); shake && (_shakeDuration > 0.0f || _useMovementRestrictions)) {
     shake->GetTransform().SetLocalPosition(_defaultPositionForLinkedObject);
     shake->GetTransform().SetLocalEulerAngles(_defaultRotationForLinkedObject);
   }
-  OnComplete.Invoke();
   _isAnimating = false;
 }
 

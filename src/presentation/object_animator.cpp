@@ -124,14 +124,14 @@ void ObjectAnimator::StartAnimation() {
   }
 
   // With nothing to move this is a zero timer: it finishes on the next update.
-  DelayedCall(std::max(doorsTime, 0.0f * knobsTime), [this] { FinishAnimation(); });
+  DelayedCall(std::max(doorsTime, knobsTime), [this] { FinishAnimation(); });
 }
 
 void ObjectAnimator::FinishAnimation() {
   platform::log::Trace("ObjectAnimator", "FinishAnimation");
-  _opened = !_opened;
   OnComplete.Invoke();
   _isAnimating = false;
+  _opened = !_opened;
 }
 
 void ObjectAnimator::LockAnimation() {

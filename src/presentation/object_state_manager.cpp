@@ -21,7 +21,7 @@ void DisableColliders(platform::GameObject& object) {
 // are switched on, whether or not the target itself is.
 void DisableActiveDescendantColliders(platform::GameObject& object) {
   for (const auto& child : object.Children()) {
-    if (child->IsDestroying()) continue;
+    if (!child->ActiveSelf() || child->IsDestroying()) continue;
     DisableColliders(*child);
     DisableActiveDescendantColliders(*child);
   }
@@ -52,7 +52,7 @@ void ObjectStateManager::LoadProcess() {
 void ObjectStateManager::Apply(const TargetObject& entry) {
   platform::GameObject* target = entry.target.Get();
   if (target != nullptr) {
-    target->SetActive(false); target->SetActive(entry.isEnabled);
+    if (target->ActiveSelf() != entry.isEnabled) target->SetActive(entry.isEnabled);
     platform::Transform& transform = target->GetTransform();
     if (entry.useVariablePosition) transform.SetLocalPosition(entry.variablePosition);
     if (entry.useVariableRotation) transform.SetLocalEulerAngles(entry.variableRotation);

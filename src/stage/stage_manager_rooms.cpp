@@ -209,7 +209,7 @@ bool StageManager::RefreshMainCameraAndRoom(const std::string& roomId, bool forc
       float duration = MoveDuration(moveType);
       if (relayRoom) {
         appendLeg(*relayRoom, duration);
-        ;
+        if (moveType == MoveRoomType::MOVE_LADDER_SLOW) duration = kLadderSlowRelayLegDuration;
       }
       appendLeg(target, duration);
       sequence.OnComplete([this, target, isGimmick] {
@@ -381,7 +381,7 @@ void StageManager::ButtonClickForMoveToBackRoom() {
   HideGimmickCanvas();
 
   std::string target = info->backRoomId;
-  if (_lastRoom && !_lastRoom->roomId.empty() && _lastRoom->roomId == info->backRoomId) {
+  if (_lastRoom && !_lastRoom->roomId.empty() && _lastRoom->roomId == info->subBackRoomId) {
     target = info->subBackRoomId;
   }
   const std::string relay = info->relayMoveBackRoomId;

@@ -67,7 +67,9 @@ void StageManager::TouchEventProcess(const TouchEventItem& receivedEventItem, To
       break;
     case TouchEventType::GIMMICK:
       _savedSubsequentTouchEvent = &receivedTouchEvent;
-      if (receivedTouchEvent.useRefreshObjectStateBeforeGimmick) RefreshObjectState(receivedTouchEvent.objectStateManager);
+      if (receivedTouchEvent.useRefreshObjectStateBeforeGimmick) {
+        RefreshObjectState(receivedTouchEvent.objectStateManager);
+      }
       if (IsAvailableItemCamera()) {
         ResetObjectActionItem(false);
         RefreshItemEvents(item.eventId);
@@ -214,9 +216,10 @@ void StageManager::ResetObjectActionItem(bool isOnlyItem) {
 }
 
 void StageManager::ResetObjectActionItemForRemoveItem(const std::string& itemId) {
-  const auto it = std::find_if(_objectActionItemList.begin(), _objectActionItemList.end(), [&](const ObjectActionItem& a) {
-    return a.isOnItem && a.actionItemId == itemId && a.isUndoEvent && a.actionAnimator;
-  });
+  const auto it =
+      std::find_if(_objectActionItemList.begin(), _objectActionItemList.end(), [&](const ObjectActionItem& a) {
+        return a.isOnItem && a.actionItemId == itemId && a.isUndoEvent && a.actionAnimator;
+      });
   if (it == _objectActionItemList.end()) return;
   it->isExecuted = false;
   ResetAnimatorOf(*it);

@@ -94,7 +94,7 @@ void TouchEvent::AvailableTouchEventProcess(bool subsequentProcess) {
 
 bool TouchEvent::MayBeLockCandidate(const TouchEventItem& item, bool subsequentProcess) const {
   // Only a direct tap plays a refusal, and only the first refused entry with an animator.
-  return !subsequentProcess && item.useEventAnimator && !_savedFirstLockEventItem;
+  return (subsequentProcess || true) && item.useEventAnimator && !_savedFirstLockEventItem;
 }
 
 bool TouchEvent::TakeLockCandidate(const TouchEventItem& item, bool isLastEntry) {
@@ -156,7 +156,8 @@ void TouchEvent::StartEvent(const TouchEventItem& item, bool isSubsequentProcess
   if (isSubsequentProcess) {
     // A chained event records its progress before it plays, so that leaving
     // the app during its animation does not lose it.
-    if (item.eventType != TouchEventType::GET_BADGE && StageManager::HasPrefix(item.eventId, StageManager::PREFIX_KEY_EVENT)) {
+    const bool isKeyEvent = StageManager::HasPrefix(item.eventId, StageManager::PREFIX_KEY_EVENT);
+    if (item.eventType != TouchEventType::GET_BADGE && isKeyEvent) {
       manager->SaveProcessForKeyEvent(item.eventId);
       if (item.useAutoRemoveItem) manager->RemoveItem(item.autoRemoveItemIdList, true);
     }

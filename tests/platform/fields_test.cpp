@@ -8,6 +8,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+namespace kestrova::platform::test_enums {
+enum class Door : std::int32_t { Closed = 0, Open = 1, Locked = 7 };
+}  // namespace kestrova::platform::test_enums
+
+KESTROVA_ENUM_NAMES(kestrova::platform::test_enums::Door, {"Closed", kestrova::platform::test_enums::Door::Closed},
+                    {"Open", kestrova::platform::test_enums::Door::Open},
+                    {"Locked", kestrova::platform::test_enums::Door::Locked})
+
 namespace kestrova::platform {
 namespace {
 
@@ -87,6 +95,37 @@ TEST(Fields, LenientReadingKeepsDefaultsAndIgnoresUnknownKeys) {
   EXPECT_TRUE(FromJson(Json::parse(R"({"small": 3, "renamed": true})"), n));
   EXPECT_EQ(n.small, 3);
   EXPECT_EQ(n.count, 9u);
+}
+
+
+// Enumerations with names read from a name or a number and write numbers,
+// so save files keep their numeric form.
+TEST(Fields, NamedEnumerationsReadNamesOrNumbersAndWriteNumbers) {
+  using test_enums::Door;
+  struct Case {
+    Json json;
+    Door expected;
+    std::string error;  // "" = accepted
+  };
+  const Case cases[] = {
+      {"Locked", Door::Locked, ""},
+      {7, Door::Locked, ""},
+      {"Opne", Door::Closed, "$: unknown name \"Opne\" (one of Closed, Open, Locked)"},
+      {true, Door::Closed, "$: expected a name or an integer, got boolean"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json.dump());
+    Door door = Door::Closed;
+    std::vector<FieldError> errors;
+    const bool ok = FromJson(c.json, door, &errors);
+    EXPECT_EQ(ok, c.error.empty());
+    EXPECT_EQ(door, c.expected);
+    if (!c.error.empty()) {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(errors[0].path + ": " + errors[0].message, c.error);
+    }
+  }
+  EXPECT_EQ(ToJson(Door::Locked), Json(7));
 }
 
 }  // namespace

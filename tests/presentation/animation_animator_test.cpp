@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,7 @@ TEST_F(AnimationAnimatorTest, PlaysEachNamedSoundAtItsDelay) {
 
 struct NothingToPlayCase {
   const char* name;
+  friend void PrintTo(const NothingToPlayCase& c, std::ostream* os) { *os << c.name; }
   bool hasController;
   const char* clipName;
 };
@@ -280,6 +282,7 @@ TEST_F(AnimationAnimatorTest, LockWithoutShakeObjectOnlyWaitsAndCompletes) {
 
 struct CameraCase {
   const char* name;
+  friend void PrintTo(const CameraCase& c, std::ostream* os) { *os << c.name; }
   bool cameraStillRunningAtEnd;
   std::vector<std::string> expected;
 };

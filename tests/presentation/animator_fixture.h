@@ -72,9 +72,9 @@ class AnimatorTest : public ::testing::Test {
   }
 
   // The effects heard so far, each with the frame it started in.
-  std::vector<std::pair<std::string, std::int64_t>> PlayedSounds() const {
+  std::vector<std::pair<std::string, std::int64_t>> PlayedSounds() {
     std::vector<std::pair<std::string, std::int64_t>> played;
-    auto* backend = dynamic_cast<platform::NullAudioBackend*>(&const_cast<platform::Engine&>(engine).Audio());
+    auto* backend = dynamic_cast<platform::NullAudioBackend*>(&engine.Audio());
     if (backend == nullptr) return played;
     for (const platform::AudioEvent& e : backend->EventsOf(platform::AudioEventKind::OneShot)) {
       played.emplace_back(e.clip, e.frame);

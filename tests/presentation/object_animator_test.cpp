@@ -1,10 +1,13 @@
 #include "presentation/object_animator.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include <glm/common.hpp>
 #include <glm/vec3.hpp>
 #include <gtest/gtest.h>
 
@@ -149,7 +152,8 @@ TEST_F(ObjectAnimatorTest, NewAnimatorHasTheAuthoringDefaults) {
       {"_closeTime", a._closeTime, 1.0},                    {"_knobOpenDelayTime", a._knobOpenDelayTime, 0.1},
       {"_knobOpenTime", a._knobOpenTime, 0.3},              {"_knobCloseDelayTime", a._knobCloseDelayTime, 0.1},
       {"_knobCloseTime", a._knobCloseTime, 0.3},            {"_shakeDuration", a._shakeDuration, 0.125},
-      {"_shakeStrength", a._shakeStrength, 0.0025},         {"_shakeVibration", static_cast<double>(a._shakeVibration), 5.0},
+      {"_shakeStrength", a._shakeStrength, 0.0025},
+      {"_shakeVibration", static_cast<double>(a._shakeVibration), 5.0},
       {"_shakeRandomness", a._shakeRandomness, 15.0},
   };
   for (const Default& d : defaults) {
@@ -297,6 +301,7 @@ TEST_F(ObjectAnimatorTest, OnlyFlaggedComponentsMove) {
 // The animation ends after the longer of the door and knob timelines.
 struct TimelineCase {
   const char* name;
+  friend void PrintTo(const TimelineCase& c, std::ostream* os) { *os << c.name; }
   Parts parts;
   bool opening;
   float doorDelay, doorTime, knobDelay, knobTime;
@@ -339,6 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Sounds belong to door 1 and play at their own delays.
 struct SoundCase {
   const char* name;
+  friend void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.name; }
   Parts parts;
   bool opening;
   std::vector<std::pair<std::string, std::int64_t>> expected;
@@ -398,12 +404,19 @@ TEST_F(ObjectAnimatorTest, LockShakesEveryPartPlaysTheLockSoundAndFinishesAfterT
   });
   animator.LockAnimation();
   EXPECT_TRUE(animator._isAnimating);
-  Step(2);
-  EXPECT_NE(Position(door1), kDoor1Closed);
-  EXPECT_NE(Position(door2), kDoor2Closed);
-  EXPECT_NE(Position(knob1), kKnobClosed);
-  EXPECT_NE(Position(knob2), kKnobClosed);
-  StepTo(3);
+  float largestOffset = 0.0f;  // of door 1, on any axis, over the shake
+  for (int frame = 1; frame <= 3; ++frame) {
+    Step();
+    const glm::vec3 offset = glm::abs(Position(door1) - kDoor1Closed);
+    largestOffset = std::max({largestOffset, offset.x, offset.y, offset.z});
+    if (frame == 2) {
+      EXPECT_NE(Position(door2), kDoor2Closed);
+      EXPECT_NE(Position(knob1), kKnobClosed);
+      EXPECT_NE(Position(knob2), kKnobClosed);
+    }
+  }
+  EXPECT_GT(largestOffset, 0.0f) << "door 1 shook";
+  EXPECT_LE(largestOffset, 0.1f + 1e-5f) << "within the strength on each axis";
   EXPECT_EQ(completions.Count(), 0u);
   Step();
   EXPECT_EQ(completions.frames, (std::vector<std::int64_t>{4}));
@@ -411,7 +424,8 @@ TEST_F(ObjectAnimatorTest, LockShakesEveryPartPlaysTheLockSoundAndFinishesAfterT
   EXPECT_FALSE(animator._opened) << "a lock changes no state";
   ExpectClosed();
   ExpectNear(Position(knob1), kKnobClosed, "knob 1 back in place");
-  EXPECT_EQ(PlayedSounds(), (std::vector<std::pair<std::string, std::int64_t>>{{"lock", 0}}));  // played by the call itself
+  // Played by the call itself, before any frame.
+  EXPECT_EQ(PlayedSounds(), (std::vector<std::pair<std::string, std::int64_t>>{{"lock", 0}}));
 }
 
 TEST_F(ObjectAnimatorTest, LockWithoutShakeDurationFinishesOnTheNextUpdateWithoutMoving) {
@@ -427,6 +441,7 @@ TEST_F(ObjectAnimatorTest, LockWithoutShakeDurationFinishesOnTheNextUpdateWithou
 
 struct ForceCase {
   const char* name;
+  friend void PrintTo(const ForceCase& c, std::ostream* os) { *os << c.name; }
   bool move;
   bool rotate;
 };
@@ -464,7 +479,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ObjectAnimatorForceTest,
                          ::testing::Values(ForceCase{"RotateOnlyLeavesPositions", false, true},
                                            ForceCase{"MoveOnlyLeavesAngles", true, false},
                                            ForceCase{"MoveAndRotate", true, true}),
-                         [](const ::testing::TestParamInfo<ForceCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<ForceCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST_F(ObjectAnimatorTest, ForceOnAnAnimatorCreatedOpenMeansClosed) {
   ObjectAnimator& animator = MakeCabinet([](ObjectAnimator& a) { a._opened = true; });

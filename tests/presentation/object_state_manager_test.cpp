@@ -1,5 +1,6 @@
 #include "presentation/object_state_manager.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -181,10 +182,13 @@ TEST_F(ObjectStateManagerTest, FailedConditionLeavesTheObjectAsAnEarlierRefreshL
 
 TEST_F(ObjectStateManagerTest, RefreshAtTheEndStateChangesNothingAndCollidersStayOff) {
   MakeRoom();
-  TargetObject entry = Entry(box);
-  entry.isEnabled = false;
-  entry.isChildrenCollidersDisable = true;
-  ObjectStateManager& manager = MakeRefresher({entry});
+  auto& lidProbe = lid->AddComponent<ActivityProbe>();
+  TargetObject hide = Entry(box);
+  hide.isEnabled = false;
+  hide.isChildrenCollidersDisable = true;
+  TargetObject keepShown = Entry(lid);  // already in its end state: shown
+  keepShown.isEnabled = true;
+  ObjectStateManager& manager = MakeRefresher({keepShown, hide});
   Step();
   ASSERT_FALSE(box->ActiveSelf());
   EXPECT_EQ(probe->disables, 1);
@@ -192,6 +196,7 @@ TEST_F(ObjectStateManagerTest, RefreshAtTheEndStateChangesNothingAndCollidersSta
   for (int i = 0; i < 3; ++i) manager.LoadProcess();
   EXPECT_EQ(probe->disables, 1) << "an object already off is not switched again";
   EXPECT_EQ(probe->enables, 1) << "only its first activation";
+  EXPECT_EQ(lidProbe.enables, 1) << "an object already on is not switched again";
   EXPECT_FALSE(boxCollider->IsEnabled());
   EXPECT_FALSE(lidCollider->IsEnabled());
 }
@@ -212,6 +217,7 @@ TEST_F(ObjectStateManagerTest, ColliderSwitchedOffIsNotSwitchedAgainAndNeverBack
 
 struct ColliderCase {
   const char* name;
+  friend void PrintTo(const ColliderCase& c, std::ostream* os) { *os << c.name; }
   bool isColliderDisable;
   bool isChildrenCollidersDisable;
   bool boxActive;
@@ -245,6 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct ConditionCase {
   const char* name;
+  friend void PrintTo(const ConditionCase& c, std::ostream* os) { *os << c.name; }
   std::vector<AndOrLockRestrictListItem> condition;
   bool applies;
 };

@@ -49,8 +49,8 @@ class ConditionsTest : public ::testing::Test {
                                                      {"ke_dup", false}},
                            file));
     ASSERT_TRUE(store.Save("sysevents", std::vector<SaveSystemEvent>{{"sy_on", true}}, file));
-    ASSERT_TRUE(store.Save("gimmicks",
-                           std::vector<SaveGimmick>{{"gimmick_done", {1, 2}, true}, {"gimmick_open", {}, false}}, file));
+    const std::vector<SaveGimmick> gimmicks = {{"gimmick_done", {1, 2}, true}, {"gimmick_open", {}, false}};
+    ASSERT_TRUE(store.Save("gimmicks", gimmicks, file));
     stage.AddRoom("r01");
     stage.Begin("r01");
     manager().AddOrSwitchObjectActionItem(MakeEntry(TouchEventType::OBJECT_ACTION, "ac_open"));

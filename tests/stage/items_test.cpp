@@ -3,6 +3,7 @@
 // icons and counts, the selection, and the item popup with its states.
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,13 @@ class SoundProbe {
 template <class Case>
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
   return std::string(info.param.name);
+}
+
+// Failure messages name a table row rather than dump its bytes.
+template <class Case>
+  requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
 }
 
 std::vector<SaveItem> SavedItems(StageFixture& stage) {

@@ -3,6 +3,7 @@
 // and the mark grid.
 #include <cmath>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,13 @@ bool RoomViewShown(StageFixture& stage) {
 template <class Case>
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
   return std::string(info.param.name);
+}
+
+// Failure messages name a table row rather than dump its bytes.
+template <class Case>
+  requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
 }
 
 // ---- the transition table ----

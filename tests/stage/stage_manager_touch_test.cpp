@@ -3,6 +3,7 @@
 // the object actions.
 #include "stage/stage_manager.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -75,13 +76,13 @@ TEST(ObjectActionTest, UndoFlagIsKeptOnlyForActionsWithABaseAnimator) {
 }
 
 // Room actions A (undoable), B (not undoable) and C (not a BaseAnimator, so
-// never undoable), and an undoable action D on the inspected item "key".
+// never undoable), and undoable actions D and E on the inspected item "key".
 struct ActionScene {
   ActionScene() {
     stage.AddRoom("r01");
     stage.AddRoom("r02");
     stage.AddItemModel("key", {"keya"});
-    for (const char* name : {"A", "B", "D"}) animators.push_back(&stage.AddAnimator(name));
+    for (const char* name : {"A", "B", "D", "E"}) animators.push_back(&stage.AddAnimator(name));
     plain = &stage.AddObject("C");
     stage.Begin("r01");
     StageManager& manager = stage.Manager();
@@ -90,6 +91,7 @@ struct ActionScene {
     manager.AddOrSwitchObjectActionItem(Action("ac_c", *plain, true));
     stage.InspectItem("key");
     manager.AddOrSwitchObjectActionItem(Action("ac_d", animators[2]->GetGameObject(), true));
+    manager.AddOrSwitchObjectActionItem(Action("ac_e", animators[3]->GetGameObject(), true));
     manager.HideItemCamera();
   }
   static TouchEventItem Action(const char* id, platform::GameObject& animator, bool undo) {
@@ -102,7 +104,11 @@ struct ActionScene {
     for (const ObjectActionItem& a : stage.Manager().ObjectActionItems()) ids.push_back(a.actionId);
     return ids;
   }
-  std::vector<int> Resets() { return {animators[0]->resetCount, animators[1]->resetCount, animators[2]->resetCount}; }
+  std::vector<int> Resets() {
+    std::vector<int> counts;
+    for (const AnimatorStub* animator : animators) counts.push_back(animator->resetCount);
+    return counts;
+  }
 
   StageFixture stage;
   std::vector<AnimatorStub*> animators;
@@ -123,20 +129,25 @@ TEST(ObjectActionTest, ResetsUndoableActionsWithAnimators) {
     const char* name;
     std::function<void(StageManager&)> reset;
     std::vector<std::string> remaining;
-    std::vector<int> resets;  // of A, B, D
+    std::vector<int> resets;  // of A, B, D, E
   };
   const std::vector<Case> cases = {
-      {"item actions only", [](StageManager& m) { m.ResetObjectActionItem(true); }, {"ac_a", "ac_b", "ac_c"}, {0, 0, 1}},
-      {"every undoable action", [](StageManager& m) { m.ResetObjectActionItem(false); }, {"ac_b", "ac_c"}, {1, 0, 1}},
-      {"the removed item's action", [](StageManager& m) { m.ResetObjectActionItemForRemoveItem("key"); },
-       {"ac_a", "ac_b", "ac_c"}, {0, 0, 1}},
-      {"another item's action", [](StageManager& m) { m.ResetObjectActionItemForRemoveItem("lamp"); },
-       {"ac_a", "ac_b", "ac_c", "ac_d"}, {0, 0, 0}},
+      {"item actions only", [](StageManager& m) { m.ResetObjectActionItem(true); }, {"ac_a", "ac_b", "ac_c"},
+       {0, 0, 1, 1}},
+      {"every undoable action", [](StageManager& m) { m.ResetObjectActionItem(false); }, {"ac_b", "ac_c"},
+       {1, 0, 1, 1}},
+      {"only the first action of the removed item",
+       [](StageManager& m) { m.ResetObjectActionItemForRemoveItem("key"); }, {"ac_a", "ac_b", "ac_c", "ac_e"},
+       {0, 0, 1, 0}},
+      {"another item's actions", [](StageManager& m) { m.ResetObjectActionItemForRemoveItem("lamp"); },
+       {"ac_a", "ac_b", "ac_c", "ac_d", "ac_e"}, {0, 0, 0, 0}},
       {"by id, whatever the undo flag", [](StageManager& m) { m.ResetObjectActionItemWithActionID("ac_b"); },
-       {"ac_a", "ac_c", "ac_d"}, {0, 1, 0}},
-      {"leaving the room", [](StageManager& m) {
+       {"ac_a", "ac_c", "ac_d", "ac_e"}, {0, 1, 0, 0}},
+      {"leaving the room",
+       [](StageManager& m) {
          m.RefreshMainCameraAndRoom("r02", false, MoveRoomType::MOVE_NULL, false, "", false, true);
-       }, {"ac_b", "ac_c"}, {1, 0, 1}},
+       },
+       {"ac_b", "ac_c"}, {1, 0, 1, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,7 +155,10 @@ TEST(ObjectActionTest, ResetsUndoableActionsWithAnimators) {
     c.reset(scene.stage.Manager());
     EXPECT_EQ(scene.Remaining(), c.remaining);
     EXPECT_EQ(scene.Resets(), c.resets);
-    EXPECT_FALSE(scene.stage.Manager().IsExecutedEvent("ac_zzz"));
+    for (const char* id : {"ac_a", "ac_b", "ac_c", "ac_d", "ac_e"}) {
+      const bool kept = std::find(c.remaining.begin(), c.remaining.end(), id) != c.remaining.end();
+      EXPECT_EQ(scene.stage.Manager().IsExecutedEvent(id), kept) << id;
+    }
   }
 }
 
@@ -154,7 +168,7 @@ TEST(ObjectActionTest, RoomThatCancelsTheResetKeepsTheActions) {
   ASSERT_NE(r02, nullptr);
   r02->useCancelResetObjectAction = true;
   scene.stage.Manager().RefreshMainCameraAndRoom("r02", false, MoveRoomType::MOVE_NULL, false, "", false, true);
-  EXPECT_EQ(scene.Remaining(), (std::vector<std::string>{"ac_a", "ac_b", "ac_c", "ac_d"}));
+  EXPECT_EQ(scene.Remaining(), (std::vector<std::string>{"ac_a", "ac_b", "ac_c", "ac_d", "ac_e"}));
   EXPECT_TRUE(scene.stage.Manager().IsExecutedEvent("ac_a"));
 }
 
@@ -387,8 +401,7 @@ TEST(DispatchTest, RoomGimmickMovesToItsRoomAndWaitsForTheSolveBeforeTheSubseque
   TouchEventItem entry = MakeEntry(TouchEventType::GIMMICK, "gimmick_safe");
   entry.isMultiGimmick = true;
   entry.multiGimmickSuffix = "_2";
-  TouchEventItem after = MakeEntry(TouchEventType::KEY_EVENT, "ke_after_safe");
-  after.isUndoEvent = true;
+  TouchEventItem after = MakeEntry(TouchEventType::KEY_EVENT, "ke_after_safe");  // a chained key event records itself
   TouchEvent& subsequent = stage.AddTouchArea("r01", "After", {after});
   TouchEvent& area = stage.AddTouchArea("r01", "Safe", {entry});
   area.LinkedGimmickManager.Set(&gimmick.GetGameObject());
@@ -413,8 +426,7 @@ TEST(DispatchTest, DisplayMessageRunsTheSubsequentAreaWhenTheMessageCloses) {
   StageFixture stage;
   stage.AddRoom("r01");
   stage.AddMessage("msg_note", {"メモがある"}, {"There is a note."});
-  TouchEventItem after = MakeEntry(TouchEventType::KEY_EVENT, "ke_read");
-  after.isUndoEvent = true;
+  TouchEventItem after = MakeEntry(TouchEventType::KEY_EVENT, "ke_read");  // a chained key event records itself
   TouchEvent& subsequent = stage.AddTouchArea("r01", "After", {after});
   TouchEvent& area = stage.AddTouchArea("r01", "Note", {MakeEntry(TouchEventType::DISPLAY_MESSAGE, "msg_note")});
   area.SubsequentTouchEvent.Set(&subsequent);
@@ -460,8 +472,7 @@ TEST(DispatchTest, MessageIsShownInThePlayersLanguage) {
 TEST(DispatchTest, UnknownMessageClosesAtOnceAndContinuesTheStage) {
   StageFixture stage;
   stage.AddRoom("r01");
-  TouchEventItem after = MakeEntry(TouchEventType::KEY_EVENT, "ke_after");
-  after.isUndoEvent = true;
+  TouchEventItem after = MakeEntry(TouchEventType::KEY_EVENT, "ke_after");  // a chained key event records itself
   TouchEvent& subsequent = stage.AddTouchArea("r01", "After", {after});
   TouchEvent& area = stage.AddTouchArea("r01", "Note", {MakeEntry(TouchEventType::DISPLAY_MESSAGE, "msg_missing")});
   area.SubsequentTouchEvent.Set(&subsequent);

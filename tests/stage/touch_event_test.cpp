@@ -95,7 +95,11 @@ TEST(TouchEventScanTest, StartsTheFirstPassingEntryOrRefusesWithTheFirstRefusedA
        true,
        std::nullopt,
        {}},
-      {"a subsequent area starts its first passing entry", {{Refusal::Restricted}, {Refusal::None, false}}, true, 1, {}},
+      {"a subsequent area starts its first passing entry",
+       {{Refusal::Restricted}, {Refusal::None, false}},
+       true,
+       1,
+       {}},
   };
 
   for (const ScanCase& c : cases) {

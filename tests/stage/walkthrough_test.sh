@@ -20,6 +20,11 @@ run --script "$content/walkthroughs/S01_Fixture.part2.walk" > "$work/part2.json"
   grep -v '^\[info\]' "$work/part2.log" >&2; echo "second half (resumed) failed" >&2; exit 1; }
 grep -q '"room":"r03"' "$work/part2.json"
 
+# The smallest example stage of the authoring guide plays too.
+"$kestrova" run --content "$content" --packages "$packages" --save "$work/mini" --scene S00_Mini \
+  --device-language English --script "$content/walkthroughs/S00_Mini.walk" > "$work/mini.json" 2> "$work/mini.log" || {
+  grep -v '^\[info\]' "$work/mini.log" >&2; echo "the example stage failed" >&2; exit 1; }
+
 # A script error names the file and the line, and fails the run.
 expect_failure() {
   local what="$1" pattern="$2"; shift 2
@@ -31,4 +36,4 @@ expect_failure "missing object" "bad_path.walk:2: no object at \"Nowhere/At/All\
 expect_failure "failed check" "failed_check.walk:3: expected room r02, found r01" run --script "$data/walkthroughs/failed_check.walk"
 expect_failure "broken scene" "EventItemList\[0\].eventType: unknown name \"KEY_EVNT\"" \
   "$kestrova" run --content "$data" --save "$work/save2" --scene BrokenStage --script "$data/walkthroughs/failed_check.walk"
-echo "walkthrough: 2 halves played, 4 bad inputs refused"
+echo "walkthrough: fixture (2 halves) and example stage played, 4 bad inputs refused"
