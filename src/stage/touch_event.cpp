@@ -94,7 +94,7 @@ void TouchEvent::AvailableTouchEventProcess(bool subsequentProcess) {
 
 bool TouchEvent::MayBeLockCandidate(const TouchEventItem& item, bool subsequentProcess) const {
   // Only a direct tap plays a refusal, and only the first refused entry with an animator.
-  return (subsequentProcess || true) && item.useEventAnimator && !_savedFirstLockEventItem;
+  return !subsequentProcess && item.useEventAnimator && !_savedFirstLockEventItem;
 }
 
 bool TouchEvent::TakeLockCandidate(const TouchEventItem& item, bool isLastEntry) {

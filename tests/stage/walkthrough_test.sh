@@ -25,6 +25,15 @@ grep -q '"room":"r03"' "$work/part2.json"
   --device-language English --script "$content/walkthroughs/S00_Mini.walk" > "$work/mini.json" 2> "$work/mini.log" || {
   grep -v '^\[info\]' "$work/mini.log" >&2; echo "the example stage failed" >&2; exit 1; }
 
+# A damaged stage file reads as missing: the stage starts as if never
+# played, and the damaged file is kept aside before the first save replaces it.
+mkdir -p "$work/damaged"
+printf '{"format": "kestrova-save", "version": 1, "entries": {"rooms": ' > "$work/damaged/f_S01_Fixture.es3"
+"$kestrova" run --content "$content" --packages "$packages" --save "$work/damaged" --scene S01_Fixture \
+  --device-language English --script "$data/walkthroughs/damaged_save.walk" > /dev/null 2> "$work/damaged.log" || {
+  grep -v '^\[info\]' "$work/damaged.log" >&2; echo "a damaged save stopped the stage" >&2; exit 1; }
+test -f "$work/damaged/f_S01_Fixture.es3.damaged" || { echo "the damaged save was not kept" >&2; exit 1; }
+
 # A script error names the file and the line, and fails the run.
 expect_failure() {
   local what="$1" pattern="$2"; shift 2
@@ -36,4 +45,4 @@ expect_failure "missing object" "bad_path.walk:2: no object at \"Nowhere/At/All\
 expect_failure "failed check" "failed_check.walk:3: expected room r02, found r01" run --script "$data/walkthroughs/failed_check.walk"
 expect_failure "broken scene" "EventItemList\[0\].eventType: unknown name \"KEY_EVNT\"" \
   "$kestrova" run --content "$data" --save "$work/save2" --scene BrokenStage --script "$data/walkthroughs/failed_check.walk"
-echo "walkthrough: fixture (2 halves) and example stage played, 4 bad inputs refused"
+echo "walkthrough: fixture (2 halves) and example stage played, a damaged save survived, 4 bad inputs refused"
