@@ -27,7 +27,27 @@ inline constexpr std::string_view STR_RECORDS = "records";
 inline constexpr std::string_view STR_MISSION = "mission";
 inline constexpr std::string_view STR_SEND_DATAS = "senddatas";
 
+// Keys of a stage's progress file, and its hint file's suffix and key.
+inline constexpr std::string_view STR_ROOMS = "rooms";
+inline constexpr std::string_view STR_ITEMS = "items";
+inline constexpr std::string_view STR_KEY_EVENTS = "keyevents";
+inline constexpr std::string_view STR_SYSTEM_EVENTS = "sysevents";
+inline constexpr std::string_view STR_GIMMICKS = "gimmicks";
+inline constexpr std::string_view FILE_NAME_HINTS = "_hints";
+inline constexpr std::string_view STR_HINTS = "hints";
+
 }  // namespace Define
+
+// Event id prefixes, tested in this order: a puzzle, a key event, a system
+// event, an object action.
+namespace PREFIX {
+
+inline constexpr std::string_view GIMMICK = "gimmick";
+inline constexpr std::string_view KEY_EVENT = "ke";
+inline constexpr std::string_view SYSTEM_EVENT = "sy";
+inline constexpr std::string_view OBJECT_ACTION = "ac";
+
+}  // namespace PREFIX
 
 // Scene names.
 namespace SN {

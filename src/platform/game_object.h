@@ -103,6 +103,15 @@ class Component : public Lifetime {
   std::vector<RunningTask> _tasks;
 };
 
+// The component's own enabled switch as the scene key "enabled", so scene
+// files can start a component switched off. Used in a Fields() list.
+template <class V>
+void EnabledField(V& v, Component& component) {
+  bool enabled = component.IsEnabled();
+  v("enabled", enabled);
+  if (enabled != component.IsEnabled()) component.SetEnabled(enabled);
+}
+
 // Declares that a component reads and writes its fields through Fields().
 #define KESTROVA_COMPONENT(TypeNameLiteral)                                              \
  public:                                                                                 \

@@ -29,14 +29,6 @@ struct Ray {
   glm::vec3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
-// Reads and writes a component's own enabled switch as the scene field
-// "enabled", so scene files can start a camera, light or renderer switched off.
-template <class V>
-void EnabledField(V& v, Component& component) {
-  bool enabled = component.IsEnabled();
-  v("enabled", enabled);
-  if (enabled != component.IsEnabled()) component.SetEnabled(enabled);
-}
 
 // A view into the scene. Pictures go to the screen, or to the render texture
 // named by `targetTexture`.

@@ -115,10 +115,17 @@ bool SceneLoader::Build(const std::string& text, std::vector<std::unique_ptr<Gam
     }
   }
   // Second pass: every object exists now, so references can be bound.
+  BindReferences([&](const std::string& target) {
+    GameObject* found = FindIn(roots, target, false);
+    return found ? found : FindIn(existing, target, true);
+  });
+  return _errors.empty();
+}
+
+void SceneLoader::BindReferences(const std::function<GameObject*(const std::string&)>& find) {
   for (const auto& pending : _refs) {
     const std::string& target = pending.ref->targetPath;
-    GameObject* found = FindIn(roots, target, false);
-    if (!found) found = FindIn(existing, target, true);
+    GameObject* found = find(target);
     if (!found) {
       Error(pending.path, "reference to \"" + target + "\", which does not exist");
       continue;
@@ -128,7 +135,6 @@ bool SceneLoader::Build(const std::string& text, std::vector<std::unique_ptr<Gam
   }
   for (const auto& e : _fieldErrors) Error(e.path, e.message);
   _fieldErrors.clear();
-  return _errors.empty();
 }
 
 Json SceneLoader::ObjectToJson(const GameObject& object) {
@@ -161,26 +167,14 @@ Json SceneLoader::ObjectToJson(const GameObject& object) {
 std::unique_ptr<GameObject> SceneLoader::BuildClone(const Json& json, const std::string& originalPath) {
   auto clone = ReadObject(json, "object");
   if (!clone) return nullptr;
-  for (const auto& pending : _refs) {
-    const std::string& target = pending.ref->targetPath;
-    GameObject* found = nullptr;
-    if (target == originalPath) {
-      found = clone.get();
-    } else if (target.size() > originalPath.size() && target.compare(0, originalPath.size(), originalPath) == 0 &&
-               target[originalPath.size()] == '/') {
-      found = clone->FindPath(std::string_view(target).substr(originalPath.size() + 1));
-    } else {
-      found = _engine.Find(target);
+  BindReferences([&](const std::string& target) -> GameObject* {
+    if (target == originalPath) return clone.get();
+    if (target.size() > originalPath.size() && target.compare(0, originalPath.size(), originalPath) == 0 &&
+        target[originalPath.size()] == '/') {
+      return clone->FindPath(std::string_view(target).substr(originalPath.size() + 1));
     }
-    if (!found) {
-      Error(pending.path, "reference to \"" + target + "\", which does not exist");
-      continue;
-    }
-    std::string why;
-    if (!pending.ref->Resolve(*found, why)) Error(pending.path, why);
-  }
-  for (const auto& e : _fieldErrors) Error(e.path, e.message);
-  _fieldErrors.clear();
+    return _engine.Find(target);
+  });
   return clone;
 }
 

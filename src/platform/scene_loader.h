@@ -3,6 +3,7 @@
 // "file: json.path: message"; any problem fails the whole load.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ class SceneLoader : public ReferenceSink {
  private:
   std::unique_ptr<GameObject> ReadObject(const Json& json, const std::string& path);
   void Error(const std::string& path, const std::string& message);
+  // Binds every reference read so far to the object `find` gives for its path.
+  void BindReferences(const std::function<GameObject*(const std::string&)>& find);
 
   struct PendingRef {
     RefBase* ref;

@@ -61,9 +61,7 @@ class Canvas : public Component {
 
   template <class V>
   void Fields(V& v) {
-    bool enabled = IsEnabled();
-    v("enabled", enabled);
-    SetEnabled(enabled);  // a reader may have changed it; a writer has not
+    EnabledField(v, *this);
     v("sortingOrder", sortingOrder);
     v("overrideSorting", overrideSorting);
     v("referenceResolution", referenceResolution);
@@ -165,9 +163,7 @@ class Image : public Component {
 
   template <class V>
   void Fields(V& v) {
-    bool enabled = IsEnabled();
-    v("enabled", enabled);
-    SetEnabled(enabled);  // a reader may have changed it; a writer has not
+    EnabledField(v, *this);
     v("color", color);
     v("sprite", sprite);
     v("raycastTarget", raycastTarget);
@@ -184,9 +180,7 @@ class Text : public Component {
 
   template <class V>
   void Fields(V& v) {
-    bool enabled = IsEnabled();
-    v("enabled", enabled);
-    SetEnabled(enabled);
+    EnabledField(v, *this);
     v("text", text);
     v("color", color);
     v("fontSize", fontSize);

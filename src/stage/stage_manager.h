@@ -20,6 +20,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "constants/app_property.h"
 #include "platform/scene3d.h"
 #include "platform/scene_refs.h"
 #include "platform/task.h"
@@ -234,10 +235,10 @@ class StageManager : public SceneSingleton<StageManager> {
   // The same with an entry's four restriction fields.
   bool CheckAndOrLockRestrictItem(const TouchEventItem& item) const;
   // Kinds of event ids, told by prefix and tested in this order.
-  static constexpr std::string_view PREFIX_GIMMICK = "gimmick";
-  static constexpr std::string_view PREFIX_KEY_EVENT = "ke";
-  static constexpr std::string_view PREFIX_SYSTEM_EVENT = "sy";
-  static constexpr std::string_view PREFIX_OBJECT_ACTION = "ac";
+  static constexpr std::string_view PREFIX_GIMMICK = AppProperty::PREFIX::GIMMICK;
+  static constexpr std::string_view PREFIX_KEY_EVENT = AppProperty::PREFIX::KEY_EVENT;
+  static constexpr std::string_view PREFIX_SYSTEM_EVENT = AppProperty::PREFIX::SYSTEM_EVENT;
+  static constexpr std::string_view PREFIX_OBJECT_ACTION = AppProperty::PREFIX::OBJECT_ACTION;
   // Whether `eventId` is at least as long as `prefix` and begins with it.
   static bool HasPrefix(std::string_view eventId, std::string_view prefix);
 

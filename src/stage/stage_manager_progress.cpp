@@ -13,13 +13,13 @@ namespace kestrova {
 namespace {
 
 // Keys of the stage file ("f_" + stage id + ".es3") and the hint file.
-constexpr std::string_view STR_ROOMS = "rooms";
-constexpr std::string_view STR_ITEMS = "items";
-constexpr std::string_view STR_KEY_EVENTS = "keyevents";
-constexpr std::string_view STR_SYSTEM_EVENTS = "sysevents";
-constexpr std::string_view STR_GIMMICKS = "gimmicks";
-constexpr std::string_view STR_HINTS = "hints";
-constexpr std::string_view FILE_NAME_HINTS = "_hints";
+using AppProperty::Define::FILE_NAME_HINTS;
+using AppProperty::Define::STR_GIMMICKS;
+using AppProperty::Define::STR_HINTS;
+using AppProperty::Define::STR_ITEMS;
+using AppProperty::Define::STR_KEY_EVENTS;
+using AppProperty::Define::STR_ROOMS;
+using AppProperty::Define::STR_SYSTEM_EVENTS;
 
 // The first entry whose id (read by `idOf`) equals `id`.
 template <class List, class IdOf>
