@@ -109,7 +109,7 @@ class JsonReader {
   void operator()(std::string_view name, T& value) {
     if (!_object.is_object()) return;
     auto it = _object.find(name);
-    _seen.emplace_back(name);
+    if (_mode == Mode::Strict) _seen.emplace_back(name);  // only strict reads report unknown keys
     if (it == _object.end()) return;  // missing: keep the default
     Read(*it, value, ChildPath(name));
   }
@@ -155,7 +155,7 @@ class JsonReader {
   std::vector<FieldError>& _errors;
   Mode _mode;
   ReferenceSink* _references;
-  std::vector<std::string> _seen;
+  std::vector<std::string_view> _seen;  // field names are literals of Fields() lists
 };
 
 // ---- implementation of the templates -------------------------------------
