@@ -16,7 +16,7 @@ T* Alive(const platform::Weak<T>& target) {
 // after its first frame.
 float Progress(float frameSeconds, float duration) { return duration > 0.0f ? frameSeconds / duration : 1.0f; }
 
-// Shared by the picture and text fades: both tint a `color` field.
+// Shared by the picture, text and sprite fades: each tints a `color` field.
 template <class T>
 platform::Task FadeColor(platform::Weak<T> target, float duration, glm::vec4 color) {
   T* first = Alive(target);
@@ -46,6 +46,11 @@ platform::Task MotFade::FadeImage(platform::Weak<platform::Image> target, float 
 }
 
 platform::Task MotFade::FadeText(platform::Weak<platform::Text> target, float duration, glm::vec4 color) {
+  return FadeColor(std::move(target), duration, color);
+}
+
+platform::Task MotFade::FadeSprite(platform::Weak<platform::SpriteRenderer> target, float duration,
+                                   glm::vec4 color) {
   return FadeColor(std::move(target), duration, color);
 }
 

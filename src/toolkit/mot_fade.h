@@ -9,6 +9,7 @@
 
 #include <glm/vec4.hpp>
 
+#include "platform/scene3d.h"
 #include "platform/task.h"
 #include "platform/ui.h"
 #include "platform/weak.h"
@@ -25,6 +26,8 @@ class MotFade {
   static platform::Task FadeImage(platform::Weak<platform::Image> target, float duration, glm::vec4 color);
   // The same on a text's colour.
   static platform::Task FadeText(platform::Weak<platform::Text> target, float duration, glm::vec4 color);
+  // The same on a sprite renderer's colour.
+  static platform::Task FadeSprite(platform::Weak<platform::SpriteRenderer> target, float duration, glm::vec4 color);
   // Fades the group's opacity to `targetAlpha` along a smoothstep, over scaled
   // time, or unscaled time when `unscaled`. Ends with exactly `targetAlpha`.
   static platform::Task FadeCanvasGroup(platform::Weak<platform::CanvasGroup> target, float duration,

@@ -9,6 +9,7 @@
 
 #include "platform/device.h"
 #include "platform/engine.h"
+#include "platform/scene3d.h"
 #include "platform/ui.h"
 #include "support/test_support.h"
 
@@ -35,6 +36,7 @@ class MotFadeTest : public ::testing::Test {
     image = &target->AddComponent<Image>();
     text = &target->AddComponent<Text>();
     group = &target->AddComponent<CanvasGroup>();
+    sprite = &target->AddComponent<platform::SpriteRenderer>();
   }
 
   test::TempDir dir;
@@ -44,6 +46,7 @@ class MotFadeTest : public ::testing::Test {
   Image* image = nullptr;
   Text* text = nullptr;
   CanvasGroup* group = nullptr;
+  platform::SpriteRenderer* sprite = nullptr;
 };
 
 // One kind of fade: how to start it from opacity 0 towards opacity 1, and how
@@ -63,6 +66,8 @@ std::vector<FadeKind> Kinds() {
        [](MotFadeTest& t) { return t.image->color; }, kColor},
       {"text", [](MotFadeTest& t) { return MotFade::FadeText(t.text, 1.0f, kColor); },
        [](MotFadeTest& t) { return t.text->color; }, kColor},
+      {"sprite", [](MotFadeTest& t) { return MotFade::FadeSprite(t.sprite, 1.0f, kColor); },
+       [](MotFadeTest& t) { return t.sprite->color; }, kColor},
       {"canvas group, scaled", [](MotFadeTest& t) { return MotFade::FadeCanvasGroup(t.group, 1.0f, 1.0f, false); },
        [](MotFadeTest& t) { return glm::vec4(kColor.r, kColor.g, kColor.b, t.group->alpha); }, kColor},
       {"canvas group, unscaled",
@@ -78,6 +83,7 @@ TEST_F(MotFadeTest, FollowsTheSmoothstepAndEndsExactly) {
     SCOPED_TRACE(kind.name);
     image->color = glm::vec4(1.0f, 1.0f, 1.0f, 0.0f);
     text->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.0f);
+    sprite->color = glm::vec4(1.0f, 1.0f, 1.0f, 0.0f);
     group->alpha = 0.0f;
     const platform::TaskId id = runner->StartTask(kind.make(*this));
     for (std::size_t i = 0; i < ramp.size(); ++i) {
