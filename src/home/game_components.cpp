@@ -2,10 +2,12 @@
 
 #include "home/register_components.h"
 #include "presentation/register_animators.h"
+#include "presentation/register_buttons.h"
 #include "presentation/register_components.h"
 #include "progress/register_components.h"
 #include "stage/register_components.h"
 #include "toolkit/register_components.h"
+#include "ui/register_components.h"
 
 namespace kestrova {
 
@@ -15,7 +17,9 @@ void RegisterGameComponents(platform::ComponentRegistry& registry) {
   RegisterPresentationComponents(registry);
   RegisterHomeComponents(registry);
   RegisterAnimatorComponents(registry);
+  RegisterButtonComponents(registry);
   RegisterStageComponents(registry);
+  RegisterUiComponents(registry);
 }
 
 }  // namespace kestrova

@@ -1,0 +1,15 @@
+#include "ui/register_components.h"
+
+#include "ui/dialog_ok_controller.h"
+#include "ui/dialog_select_controller.h"
+#include "ui/popup_controller.h"
+
+namespace kestrova {
+
+void RegisterUiComponents(platform::ComponentRegistry& registry) {
+  registry.Register<DialogOkController>();
+  registry.Register<DialogSelectController>();
+  registry.Register<PopupController>();
+}
+
+}  // namespace kestrova

@@ -1,0 +1,12 @@
+// Makes the stage interface components known to scene files.
+#pragma once
+
+#include "platform/engine.h"
+
+namespace kestrova {
+
+// Registers DialogOkController, DialogSelectController and PopupController
+// under their class names.
+void RegisterUiComponents(platform::ComponentRegistry& registry);
+
+}  // namespace kestrova
