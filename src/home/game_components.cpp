@@ -2,8 +2,10 @@
 
 #include "home/register_components.h"
 #include "presentation/register_animators.h"
+#include "presentation/register_animators2.h"
 #include "presentation/register_buttons.h"
 #include "presentation/register_components.h"
+#include "presentation/register_controls.h"
 #include "progress/register_components.h"
 #include "stage/register_components.h"
 #include "toolkit/register_components.h"
@@ -17,7 +19,9 @@ void RegisterGameComponents(platform::ComponentRegistry& registry) {
   RegisterPresentationComponents(registry);
   RegisterHomeComponents(registry);
   RegisterAnimatorComponents(registry);
+  RegisterMoreAnimatorComponents(registry);
   RegisterButtonComponents(registry);
+  RegisterControlComponents(registry);
   RegisterStageComponents(registry);
   RegisterUiComponents(registry);
 }

@@ -16,6 +16,8 @@
 #include "progress/global_records.h"
 #include "stage/stage_components.h"
 #include "stage/stage_manager.h"
+
+#include "presentation/room_animation_and_sound_player.h"
 #include "stage/touch_event.h"
 
 namespace kestrova {
@@ -73,15 +75,17 @@ void SwitchRoomObject(platform::GameObject* wanted, platform::Weak<platform::Gam
   }
 }
 
-// Room ambience. The ambience player is a component of a later piece of
-// work; until it exists a room's player counts as having no restriction of
-// its own (an empty list holds), and starting or stopping it does nothing.
-bool AmbienceMayPlay(const StageManager& stage, platform::GameObject&) {
-  static const std::vector<AndOrLockRestrictListItem> kNoRestriction;
-  return stage.CheckAndOrLockRestrictItem(true, kNoRestriction, false, {});
+// The room's ambience player plays while its own condition holds.
+bool AmbienceMayPlay(const StageManager& stage, platform::GameObject& object) {
+  auto* player = object.GetComponent<RoomAnimationAndSoundPlayer>();
+  return player && stage.CheckAndOrLockRestrictItem(true, player->GetAndOrLockRestrictEnableList(), false, {});
 }
-void StartAmbience(platform::GameObject&) {}
-void StopAmbience(platform::GameObject&) {}
+void StartAmbience(platform::GameObject& object) {
+  if (auto* player = object.GetComponent<RoomAnimationAndSoundPlayer>()) player->PlayAnimation();
+}
+void StopAmbience(platform::GameObject& object) {
+  if (auto* player = object.GetComponent<RoomAnimationAndSoundPlayer>()) player->StopAnimation();
+}
 
 }  // namespace
 
