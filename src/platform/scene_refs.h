@@ -17,6 +17,11 @@ class ObjectRef : public RefBase {
 
   GameObject* Get() const { return _target.Get(); }
   GameObject* operator->() const { return Get(); }
+  // The target's transform, or null when there is no target.
+  Transform* GetTransform() const {
+    GameObject* object = Get();
+    return object ? &object->GetTransform() : nullptr;
+  }
   explicit operator bool() const { return Get() != nullptr; }
   void Set(GameObject* target) {
     _target = target;

@@ -14,10 +14,6 @@ namespace kestrova {
 
 namespace {
 
-platform::Transform* TransformOf(const platform::ObjectRef& ref) {
-  platform::GameObject* object = ref.Get();
-  return object ? &object->GetTransform() : nullptr;
-}
 
 bool SamePose(const glm::vec3& a, const glm::vec3& b) { return glm::distance(a, b) < ButtonAnimator::kPoseTolerance; }
 
@@ -45,13 +41,13 @@ bool InRange(std::int32_t value, std::size_t size) {
 }  // namespace
 
 void ButtonAnimator::Awake() {
-  if (platform::Transform* t = TransformOf(_targetObject)) {
+  if (platform::Transform* t = _targetObject.GetTransform()) {
     _defaultPosition = t->LocalPosition();
     _defaultRotation = t->LocalEulerAngles();
     _defaultScale = t->LocalScale();
   }
   if (_useLinkedObject) {
-    if (platform::Transform* t = TransformOf(_linkedObject)) {
+    if (platform::Transform* t = _linkedObject.GetTransform()) {
       _defaultPositionForLinkedObject = t->LocalPosition();
       _defaultRotationForLinkedObject = t->LocalEulerAngles();
       _defaultScaleForLinkedObject = t->LocalScale();
@@ -81,8 +77,8 @@ void ButtonAnimator::PlaySE(const std::string& name) const {
 }
 
 platform::Transform* ButtonAnimator::LeverTransform() const {
-  if (platform::Transform* lever = TransformOf(_leverObject)) return lever;
-  return TransformOf(_targetObject);
+  if (platform::Transform* lever = _leverObject.GetTransform()) return lever;
+  return _targetObject.GetTransform();
 }
 
 // ---- pointer input ----
@@ -158,7 +154,7 @@ void ButtonAnimator::ReleaseTimed() {
     _isAnimating = true;
   });
 
-  platform::Transform* target = TransformOf(_targetObject);
+  platform::Transform* target = _targetObject.GetTransform();
   const glm::vec3 restPosition = target ? target->LocalPosition() : glm::vec3(0.0f);
   const glm::vec3 restRotation = target ? target->LocalEulerAngles() : glm::vec3(0.0f);
   const glm::vec3 restScale = target ? target->LocalScale() : glm::vec3(1.0f);
@@ -230,7 +226,7 @@ void ButtonAnimator::ReleaseTimed() {
   }
 
   if (_useLinkedObject) {
-    if (platform::Transform* linked = TransformOf(_linkedObject)) {
+    if (platform::Transform* linked = _linkedObject.GetTransform()) {
       if (_valueIndex >= _maxCountForLinkedObject) _valueIndex = 0;
       const auto v = static_cast<float>(_valueIndex);
       const bool atRest = _valueIndex <= 0;
@@ -328,7 +324,7 @@ void ButtonAnimator::ChangeLeverButtonState() {
 
 void ButtonAnimator::ChangeLinkedObjectState(int index, bool basedOnCurrentRotation) {
   if (index >= _maxCountForLinkedObject) _valueIndex = 0;
-  platform::Transform* linked = TransformOf(_linkedObject);
+  platform::Transform* linked = _linkedObject.GetTransform();
   if (linked == nullptr) return;
   const auto v = static_cast<float>(_valueIndex);
   if (_useAdditionValueForLinkedObjectPosition) {
@@ -367,7 +363,7 @@ void ButtonAnimator::ChangeUniqueButtonState(bool isTapped) {
 }
 
 void ButtonAnimator::SetButtonOn() {
-  platform::Transform* target = TransformOf(_targetObject);
+  platform::Transform* target = _targetObject.GetTransform();
   if (target == nullptr) return;
   if (_usePosition && SamePose(target->LocalPosition(), _defaultPosition)) {
     target->SetLocalPosition(target->LocalPosition() + _additionValueForPosition);
@@ -381,7 +377,7 @@ void ButtonAnimator::SetButtonOn() {
 }
 
 void ButtonAnimator::SetButtonOff() {
-  platform::Transform* target = TransformOf(_targetObject);
+  platform::Transform* target = _targetObject.GetTransform();
   if (target == nullptr) return;
   if (_usePosition) target->SetLocalPosition(_defaultPosition);
   if (_useRotation) target->SetLocalEulerAngles(_defaultRotation);
@@ -392,7 +388,7 @@ void ButtonAnimator::SetButtonOff() {
 
 void ButtonAnimator::SetSortingButtonTransform(const glm::vec3& position, const glm::vec3& rotation,
                                                const glm::vec3& scale) {
-  platform::Transform* target = TransformOf(_targetObject);
+  platform::Transform* target = _targetObject.GetTransform();
   if (target == nullptr) return;
   glm::vec3 placed = position;
   if (_isKeepingPositionY) placed.y = _defaultPosition.y;
@@ -402,7 +398,7 @@ void ButtonAnimator::SetSortingButtonTransform(const glm::vec3& position, const 
 }
 
 void ButtonAnimator::ResetSortingButtonState() {
-  platform::Transform* target = TransformOf(_targetObject);
+  platform::Transform* target = _targetObject.GetTransform();
   if (target == nullptr) return;
   target->SetLocalPosition(_defaultPosition);
   target->SetLocalEulerAngles(_defaultRotation);

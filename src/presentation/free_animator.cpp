@@ -10,10 +10,6 @@ namespace kestrova {
 
 namespace {
 
-platform::Transform* TransformOf(const platform::ObjectRef& ref) {
-  platform::GameObject* object = ref.Get();
-  return object ? &object->GetTransform() : nullptr;
-}
 
 void SetPose(platform::Transform& t, const glm::vec3& position, const glm::vec3& rotation, const glm::vec3& scale) {
   t.SetLocalPosition(position);
@@ -38,7 +34,7 @@ void FreeAnimatorBase::ScheduleActive(std::size_t index, float delay, bool activ
 }
 
 void FreeAnimatorBase::ScheduleMove(std::size_t index, float delay, float duration, bool toOpen) {
-  platform::Transform* t = TransformOf(_freeAnimatorItems[index].target);
+  platform::Transform* t = _freeAnimatorItems[index].target.GetTransform();
   if (t == nullptr) return;
   const FreeAnimatorItem& item = _freeAnimatorItems[index];
   platform::TweenManager& tweens = GetEngine().Tweens();
@@ -60,7 +56,7 @@ void FreeAnimatorBase::StartAnimation() {
 
   if (_initWithFromPosition && _opened == _defaultOpened && !_freeAnimatorItems.empty()) {
     const FreeAnimatorItem& first = _freeAnimatorItems.front();
-    if (platform::Transform* t = TransformOf(first.target)) {
+    if (platform::Transform* t = first.target.GetTransform()) {
       SetPose(*t, first.fromPosition, first.fromRotation, first.fromScale);
     }
   }
@@ -72,7 +68,7 @@ void FreeAnimatorBase::StartAnimation() {
   if (!_opened) {
     for (std::size_t i = 0; i < count; ++i) {
       const FreeAnimatorItem& item = _freeAnimatorItems[i];
-      if (TransformOf(item.target) == nullptr) continue;
+      if (item.target.GetTransform() == nullptr) continue;
       if (item.useShowTargetAtFirst) ScheduleActive(i, item.openDelayTime, true);
       ScheduleMove(i, item.openDelayTime, item.openTime, true);
       if (item.useHideTargetInTheEnd) ScheduleActive(i, item.openDelayTime + item.openTime, false);
@@ -84,7 +80,7 @@ void FreeAnimatorBase::StartAnimation() {
   } else {
     for (std::size_t i = count; i-- > 0;) {
       const FreeAnimatorItem& item = _freeAnimatorItems[i];
-      if (TransformOf(item.target) == nullptr) continue;
+      if (item.target.GetTransform() == nullptr) continue;
       if (item.useHideTargetInTheEnd) ScheduleActive(i, item.closeDelayTime, true);
       ScheduleMove(i, item.closeDelayTime, item.closeTime, false);
       if (item.useShowTargetAtFirst) ScheduleActive(i, item.closeDelayTime + item.closeTime, false);
@@ -118,7 +114,7 @@ void FreeAnimatorBase::LockAnimation() {
   if (_isAnimating) return;
   _isAnimating = true;
   PlaySE(_lockSound);
-  if (platform::Transform* t = TransformOf(_shakeObject); t && _shakeDuration > 0.0f) {
+  if (platform::Transform* t = _shakeObject.GetTransform(); t && _shakeDuration > 0.0f) {
     if (_useMovementRestrictions) {
       t->SetLocalPosition(_toPositionForMovementRestrictions);
       t->SetLocalEulerAngles(_toRotationForMovementRestrictions);
@@ -132,7 +128,7 @@ void FreeAnimatorBase::LockAnimation() {
 void FreeAnimatorBase::FinishLockAnimation() {
   platform::log::Trace(TraceName(), "FinishLockAnimation");
   OnComplete.Invoke();
-  if (platform::Transform* t = TransformOf(_shakeObject);
+  if (platform::Transform* t = _shakeObject.GetTransform();
       t && _shakeDuration > 0.0f && _useMovementRestrictions && !_freeAnimatorItems.empty()) {
     t->SetLocalPosition(_freeAnimatorItems.front().fromPosition);
     t->SetLocalEulerAngles(_freeAnimatorItems.front().fromRotation);

@@ -7,30 +7,21 @@
 
 namespace kestrova {
 
-namespace {
-
-platform::Transform* TransformOf(const platform::ObjectRef& ref) {
-  platform::GameObject* object = ref.Get();
-  return object ? &object->GetTransform() : nullptr;
-}
-
-}  // namespace
-
 void ObjectAnimator::Awake() {
   // The closed poses are the poses the parts are authored in.
-  if (platform::Transform* t = TransformOf(_door1)) {
+  if (platform::Transform* t = _door1.GetTransform()) {
     _defaultPositionDoor1 = t->LocalPosition();
     _defaultRotationDoor1 = t->LocalEulerAngles();
   }
-  if (platform::Transform* t = TransformOf(_door2)) {
+  if (platform::Transform* t = _door2.GetTransform()) {
     _defaultPositionDoor2 = t->LocalPosition();
     _defaultRotationDoor2 = t->LocalEulerAngles();
   }
-  if (platform::Transform* t = TransformOf(_knob1)) {
+  if (platform::Transform* t = _knob1.GetTransform()) {
     _defaultPositionKnob1 = t->LocalPosition();
     _defaultRotationKnob1 = t->LocalEulerAngles();
   }
-  if (platform::Transform* t = TransformOf(_knob2)) {
+  if (platform::Transform* t = _knob2.GetTransform()) {
     _defaultPositionKnob2 = t->LocalPosition();
     _defaultRotationKnob2 = t->LocalEulerAngles();
   }
@@ -40,16 +31,16 @@ void ObjectAnimator::Awake() {
 ObjectAnimator::Part ObjectAnimator::GetPart(PartId id) const {
   switch (id) {
     case PartId::Door1:
-      return {TransformOf(_door1), _useMoveDoor1, _toPositionDoor1, _useRotateDoor1, _toRotationDoor1,
+      return {_door1.GetTransform(), _useMoveDoor1, _toPositionDoor1, _useRotateDoor1, _toRotationDoor1,
               _defaultPositionDoor1, _defaultRotationDoor1};
     case PartId::Door2:
-      return {TransformOf(_door2), _useMoveDoor2, _toPositionDoor2, _useRotateDoor2, _toRotationDoor2,
+      return {_door2.GetTransform(), _useMoveDoor2, _toPositionDoor2, _useRotateDoor2, _toRotationDoor2,
               _defaultPositionDoor2, _defaultRotationDoor2};
     case PartId::Knob1:
-      return {TransformOf(_knob1), _useMoveKnob1, _toPositionKnob1, _useRotateKnob1, _toRotationKnob1,
+      return {_knob1.GetTransform(), _useMoveKnob1, _toPositionKnob1, _useRotateKnob1, _toRotationKnob1,
               _defaultPositionKnob1, _defaultRotationKnob1};
     case PartId::Knob2:
-      return {TransformOf(_knob2), _useMoveKnob2, _toPositionKnob2, _useRotateKnob2, _toRotationKnob2,
+      return {_knob2.GetTransform(), _useMoveKnob2, _toPositionKnob2, _useRotateKnob2, _toRotationKnob2,
               _defaultPositionKnob2, _defaultRotationKnob2};
   }
   return {};
@@ -76,10 +67,10 @@ void ObjectAnimator::StartAnimation() {
   if (_isAnimating) return;
   _isAnimating = true;
 
-  const bool hasDoor1 = TransformOf(_door1) != nullptr;
-  const bool hasDoor2 = TransformOf(_door2) != nullptr;
-  const bool hasKnob1 = TransformOf(_knob1) != nullptr;
-  const bool hasKnob2 = TransformOf(_knob2) != nullptr;
+  const bool hasDoor1 = _door1.GetTransform() != nullptr;
+  const bool hasDoor2 = _door2.GetTransform() != nullptr;
+  const bool hasKnob1 = _knob1.GetTransform() != nullptr;
+  const bool hasKnob2 = _knob2.GetTransform() != nullptr;
   float doorsTime = 0.0f;
   float knobsTime = 0.0f;
 

@@ -5,17 +5,8 @@
 
 namespace kestrova {
 
-namespace {
-
-platform::Transform* TransformOf(const platform::ObjectRef& ref) {
-  platform::GameObject* object = ref.Get();
-  return object ? &object->GetTransform() : nullptr;
-}
-
-}  // namespace
-
 void UnlockKeyAnimator::Awake() {
-  if (platform::Transform* key = TransformOf(_key)) {
+  if (platform::Transform* key = _key.GetTransform()) {
     _defaultInsertPosition1 = key->LocalPosition();
     _defaultInsertRotation1 = key->LocalEulerAngles();
   }
@@ -39,7 +30,7 @@ void UnlockKeyAnimator::StartAnimation() {
 
   if (!_insertSound.empty()) DelayedCall(_insertSoundDelayTime, [this] { PlaySE(_insertSound); });
   DelayedCall(_insertDelayTime, [this] {
-    platform::Transform* t = TransformOf(_key);
+    platform::Transform* t = _key.GetTransform();
     if (t == nullptr) return;
     platform::TweenManager& tweens = GetEngine().Tweens();
     tweens.LocalMove(*t, _toInsertPosition1, _insertTime).SetLink(*this);
@@ -50,8 +41,8 @@ void UnlockKeyAnimator::StartAnimation() {
   if (!_unlockSound.empty()) DelayedCall(inserted + _unlockSoundDelayTime, [this] { PlaySE(_unlockSound); });
   DelayedCall(inserted + _unlockDelayTime, [this] {
     // The cylinder turns when there is one; otherwise the key itself does.
-    platform::Transform* t = TransformOf(_cylinder);
-    if (t == nullptr) t = TransformOf(_key);
+    platform::Transform* t = _cylinder.GetTransform();
+    if (t == nullptr) t = _key.GetTransform();
     if (t == nullptr) return;
     platform::TweenManager& tweens = GetEngine().Tweens();
     tweens.LocalMove(*t, _unlockPosition1, _unlockTime).SetLink(*this);
@@ -74,7 +65,7 @@ void UnlockKeyAnimator::LockAnimation() {
   if (_isAnimating) return;
   _isAnimating = true;
   PlaySE(_lockSound);
-  if (platform::Transform* t = TransformOf(_shakeObject)) ShakeForLock(*this, *t);
+  if (platform::Transform* t = _shakeObject.GetTransform()) ShakeForLock(*this, *t);
   DelayedCall(_shakeDuration, [this] { FinishLockAnimation(); });
 }
 
@@ -86,7 +77,7 @@ void UnlockKeyAnimator::FinishLockAnimation() {
 
 void UnlockKeyAnimator::ResetAnimation() {
   platform::log::Trace("UnlockKeyAnimator", "ResetAnimation");
-  if (platform::Transform* key = TransformOf(_key)) {
+  if (platform::Transform* key = _key.GetTransform()) {
     key->SetLocalPosition(_defaultInsertPosition1);
     key->SetLocalEulerAngles(_defaultInsertRotation1);
   }
