@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include <fmt/format.h>
+
 #include "platform/engine.h"
 #include "platform/save_store.h"
 #include "platform/tween.h"
@@ -174,8 +176,8 @@ class Runner {
       bool inside = false;
       for (platform::GameObject* o = hit; o; o = o->Parent()) inside = inside || o == &object;
       if (!inside) {
-        return Fail("\"" + object.Path() + "\" is covered by \"" + (hit ? hit->Path() : std::string("nothing")) +
-                    "\" at its centre");
+        return Fail(fmt::format("\"{}\" is covered by \"{}\" at its centre", object.Path(),
+                                hit ? hit->Path() : std::string("nothing")));
       }
       if (verb != "release") input.Push({platform::PointerEventType::Down, *point, 0});
       if (verb != "press") input.Push({platform::PointerEventType::Up, *point, 0});
@@ -192,7 +194,7 @@ class Runner {
         }
       }
     }
-    if (!handler) return Fail("\"" + object.Path() + "\" can not be touched (no rectangle and no handler)");
+    if (!handler) return Fail(fmt::format("\"{}\" can not be touched (no rectangle and no handler)", object.Path()));
     platform::PointerEvent event{platform::PointerEventType::Down, glm::vec2(0.0f), 0};
     if (verb != "release") handler->OnPointerDown(event);
     event.type = platform::PointerEventType::Up;
