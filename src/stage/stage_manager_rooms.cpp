@@ -344,27 +344,30 @@ void StageManager::ChangeRoomName(const Room& room) {
 
 // ---- the move buttons' handlers ----
 
+namespace {
+
+// A side button's move: a cut, through the relay room when it is used; the
+// new room is saved when the move happened.
+void MoveSideways(StageManager& stage, const std::string& target, bool useRelay, const std::string& relay) {
+  if (!stage.RefreshMainCameraAndRoom(target, false, MoveRoomType::MOVE_NULL, useRelay, relay, false, false)) return;
+  if (std::optional<std::string> current = stage.GetCurrentRoomId()) stage.SaveProcessForRoom(*current);
+}
+
+}  // namespace
+
 void StageManager::ButtonClickForMoveToLeftRoom() {
   platform::log::Trace("StageManager", "ButtonClickForMoveToLeftRoom");
   if (!_isAvailableTouch || !_currentRoom) return;
-  const RoomInfo* info = _currentRoom->roomInfo.Get();
-  if (!info) return;
-  const std::string target = info->leftRoomId;
-  const std::string relay = info->relayMoveLeftRoomId;
-  if (RefreshMainCameraAndRoom(target, false, MoveRoomType::MOVE_NULL, info->useRelayMoveLeft, relay, false, false)) {
-    SaveProcessForRoom(_currentRoom->roomId);
+  if (const RoomInfo* info = _currentRoom->roomInfo.Get()) {
+    MoveSideways(*this, info->leftRoomId, info->useRelayMoveLeft, info->relayMoveLeftRoomId);
   }
 }
 
 void StageManager::ButtonClickForMoveToRightRoom() {
   platform::log::Trace("StageManager", "ButtonClickForMoveToRightRoom");
   if (!_isAvailableTouch || !_currentRoom) return;
-  const RoomInfo* info = _currentRoom->roomInfo.Get();
-  if (!info) return;
-  const std::string target = info->rightRoomId;
-  const std::string relay = info->relayMoveRightRoomId;
-  if (RefreshMainCameraAndRoom(target, false, MoveRoomType::MOVE_NULL, info->useRelayMoveRight, relay, false, false)) {
-    SaveProcessForRoom(_currentRoom->roomId);
+  if (const RoomInfo* info = _currentRoom->roomInfo.Get()) {
+    MoveSideways(*this, info->rightRoomId, info->useRelayMoveRight, info->relayMoveRightRoomId);
   }
 }
 

@@ -42,49 +42,19 @@ void PlayButtonSound() {
   if (SoundManager::Instance) SoundManager::Instance->PlaySE("button_switch12");
 }
 
+bool IsEnglish(const platform::Component& component) { return kestrova::IsEnglish(component.GetEngine().Saves()); }
+
 }  // namespace dialog
 
 // ---- DialogOkController -----------------------------------------------------
-
-void DialogOkController::Start() { InitProcess(); }
 
 void DialogOkController::OnEnable() {
   _buttonLinks.Link(okButton.Get(), [this] { ButtonClickForDialogOk(); });
 }
 
-void DialogOkController::OnDisable() { _buttonLinks.UnlinkAll(); }
-
-void DialogOkController::InitProcess() {
-  if (_filled) return;
-  if (IsEnglish(GetEngine().Saves())) {
-    dialog::SetText(_headerTitleText.Get(), dialog::kPlaceholderTitleEN);
-    dialog::SetText(_messageText.Get(), dialog::kPlaceholderMessageEN);
-  }
-}
-
-void DialogOkController::ShowDialog(const std::string& customTitleText, const std::string& customMessageText,
-                                    OnCompleteDelegate completeHandler) {
-  _completeHandler = std::move(completeHandler);
-  dialog::SetText(_headerTitleText.Get(), customTitleText);
-  dialog::SetText(_messageText.Get(), customMessageText);
-  _filled = true;
-  dialog::ShowPanel(_dialogCanvas.Get());
-}
-
-void DialogOkController::HideDialog() { dialog::HidePanel(_dialogCanvas.Get()); }
-
-bool DialogOkController::IsShown() const {
-  const platform::Canvas* panel = _dialogCanvas.Get();
-  return panel && panel->IsEnabled();
-}
-
 void DialogOkController::ButtonClickForDialogOk() {
   KLOG_DEBUG("ui", "ButtonClickForDialogOk");
-  dialog::PlayButtonSound();
-  HideDialog();
-  // A copy: the handler may show this dialog again, replacing itself.
-  const OnCompleteDelegate handler = _completeHandler;
-  if (handler) handler(true);
+  Finish(true, true);
 }
 
 }  // namespace kestrova

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/game_object.h"
@@ -66,50 +67,93 @@ inline constexpr const char* kPlaceholderMessageEN = "Message";
 
 }  // namespace dialog
 
-class DialogOkController : public platform::Component {
-  KESTROVA_COMPONENT("DialogOkController")
+// What every dialog has: the panel, its title and message, the caller's
+// handler and the button links. `Result` is what the handler receives.
+template <class Result>
+class DialogBase : public platform::Component {
  public:
-  // true: the OK button was pressed.
-  using OnCompleteDelegate = std::function<void(bool result)>;
+  using OnCompleteDelegate = std::function<void(Result result)>;
 
   platform::ComponentRef<platform::Canvas> _dialogCanvas;  // the panel: shown exactly when enabled
   platform::ComponentRef<platform::Text> _headerTitleText;
   platform::ComponentRef<platform::Text> _messageText;
-  platform::ComponentRef<platform::Button> okButton;  // calls ButtonClickForDialogOk
-
-  template <class V>
-  void Fields(V& v) {
-    v("_dialogCanvas", _dialogCanvas);
-    v("_headerTitleText", _headerTitleText);
-    v("_messageText", _messageText);
-    v("okButton", okButton);
-  }
 
   // Stores the handler (replacing any earlier one, null allowed), fills the
   // title and message and shows the panel; a shown dialog is just refilled.
   void ShowDialog(const std::string& customTitleText, const std::string& customMessageText,
-                  OnCompleteDelegate completeHandler);
+                  OnCompleteDelegate completeHandler) {
+    _completeHandler = std::move(completeHandler);
+    dialog::SetText(_headerTitleText.Get(), customTitleText);
+    dialog::SetText(_messageText.Get(), customMessageText);
+    _filled = true;
+    dialog::ShowPanel(_dialogCanvas.Get());
+  }
   // Hides the panel; the handler is not called.
-  void HideDialog();
+  void HideDialog() { dialog::HidePanel(_dialogCanvas.Get()); }
   // Whether the panel is enabled.
-  bool IsShown() const;
-
-  // Hides the dialog, then calls the handler with true.
-  void ButtonClickForDialogOk();
-
+  bool IsShown() const {
+    const platform::Canvas* panel = _dialogCanvas.Get();
+    return panel && panel->IsEnabled();
+  }
   // Start-up: English placeholders when the settings say English (or cannot
   // be read). Texts already filled by ShowDialog are left alone.
   void InitProcess();
 
  protected:
-  void Start() override;
-  void OnEnable() override;
-  void OnDisable() override;
+  template <class V>
+  void DialogFields(V& v) {
+    v("_dialogCanvas", _dialogCanvas);
+    v("_headerTitleText", _headerTitleText);
+    v("_messageText", _messageText);
+  }
+  // An ending or reporting button: the sound, hiding when asked, then the handler.
+  void Finish(Result result, bool hide) {
+    dialog::PlayButtonSound();
+    if (hide) HideDialog();
+    // A copy: the handler may show this dialog again, replacing itself.
+    const OnCompleteDelegate handler = _completeHandler;
+    if (handler) handler(result);
+  }
+
+  void Start() override { InitProcess(); }
+  void OnDisable() override { _buttonLinks.UnlinkAll(); }
+
+  ButtonClickLinks _buttonLinks;
 
  private:
   OnCompleteDelegate _completeHandler;
   bool _filled = false;  // ShowDialog has put the caller's texts in
-  ButtonClickLinks _buttonLinks;
+};
+
+namespace dialog {
+// Whether the player's settings say English (or cannot be read).
+bool IsEnglish(const platform::Component& component);
+}  // namespace dialog
+
+template <class Result>
+void DialogBase<Result>::InitProcess() {
+  if (_filled || !dialog::IsEnglish(*this)) return;
+  dialog::SetText(_headerTitleText.Get(), dialog::kPlaceholderTitleEN);
+  dialog::SetText(_messageText.Get(), dialog::kPlaceholderMessageEN);
+}
+
+class DialogOkController : public DialogBase<bool> {
+  KESTROVA_COMPONENT("DialogOkController")
+ public:
+  // The handler gets true: the OK button was pressed.
+  platform::ComponentRef<platform::Button> okButton;  // calls ButtonClickForDialogOk
+
+  template <class V>
+  void Fields(V& v) {
+    DialogFields(v);
+    v("okButton", okButton);
+  }
+
+  // Hides the dialog, then calls the handler with true.
+  void ButtonClickForDialogOk();
+
+ protected:
+  void OnEnable() override;
 };
 
 }  // namespace kestrova

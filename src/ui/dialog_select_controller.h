@@ -23,14 +23,9 @@ enum class DialogSelectCallbackItem : std::int32_t {
   APP_REVIEW = 3,
 };
 
-class DialogSelectController : public platform::Component {
+class DialogSelectController : public DialogBase<DialogSelectCallbackItem> {
   KESTROVA_COMPONENT("DialogSelectController")
  public:
-  using OnCompleteDelegate = std::function<void(DialogSelectCallbackItem result)>;
-
-  platform::ComponentRef<platform::Canvas> _dialogCanvas;  // the panel: shown exactly when enabled
-  platform::ComponentRef<platform::Text> _headerTitleText;
-  platform::ComponentRef<platform::Text> _messageText;
   // The buttons the scene's layout offers; any may be missing.
   platform::ComponentRef<platform::Button> okButton;
   platform::ComponentRef<platform::Button> cancelButton;
@@ -39,20 +34,12 @@ class DialogSelectController : public platform::Component {
 
   template <class V>
   void Fields(V& v) {
-    v("_dialogCanvas", _dialogCanvas);
-    v("_headerTitleText", _headerTitleText);
-    v("_messageText", _messageText);
+    DialogFields(v);
     v("okButton", okButton);
     v("cancelButton", cancelButton);
     v("appReviewButton", appReviewButton);
     v("movieAdsButton", movieAdsButton);
   }
-
-  // As DialogOkController::ShowDialog.
-  void ShowDialog(const std::string& customTitleText, const std::string& customMessageText,
-                  OnCompleteDelegate completeHandler);
-  void HideDialog();
-  bool IsShown() const;
 
   // Hide, then report OK / CANCEL / APP_REVIEW.
   void ButtonClickForDialogOk();
@@ -62,20 +49,8 @@ class DialogSelectController : public platform::Component {
   // the video has started.
   void ButtonClickForDialogMovieAds();
 
-  // Start-up: the same English placeholders as the OK dialog.
-  void InitProcess();
-
  protected:
-  void Start() override;
   void OnEnable() override;
-  void OnDisable() override;
-
- private:
-  void Finish(DialogSelectCallbackItem result, bool hide);
-
-  OnCompleteDelegate _completeHandler;
-  bool _filled = false;  // ShowDialog has put the caller's texts in
-  ButtonClickLinks _buttonLinks;
 };
 
 }  // namespace kestrova
