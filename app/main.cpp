@@ -6,6 +6,7 @@
 
 #include "demo.h"
 #include "pack_command.h"
+#include "play_command.h"
 #include "run_command.h"
 #include "platform/log.h"
 #include "platform/save_store.h"
@@ -36,6 +37,31 @@ int main(int argc, char** argv) {
   runCommand->add_option("--seconds", run.seconds, "Without a script: how long to play")->capture_default_str();
   runCommand->add_option("--device-language", run.deviceLanguage, "Device language (default: from the locale)");
   runCommand->add_option("--packages", run.packagedDataFolder, "Packaged data folder (default: CONTENT/packages)");
+  runCommand->add_flag("--render", run.render, "Draw offscreen, so the script's `screenshot FILE` works");
+  runCommand->add_option("--screenshot", run.screenshotFile,
+                         "Write a picture of the last frame (PNG) when the run ends");
+
+  kestrova::app::PlayOptions play;
+  std::string playSave;
+  auto* playCommand = app.add_subcommand("play", "Open the game window on a stage scene, started as a new game");
+  playCommand->add_option("--content", play.contentFolder, "Content folder")
+      ->required()
+      ->check(CLI::ExistingDirectory);
+  playCommand->add_option("--save", playSave, "Save folder (default: the user's data folder)");
+  playCommand->add_option("--scene", play.sceneName, "Scene to play")->capture_default_str();
+  playCommand->add_option("--width", play.width, "Window width in screen points")
+      ->capture_default_str()
+      ->check(CLI::Range(120, 8192));
+  playCommand->add_option("--height", play.height, "Window height in screen points")
+      ->capture_default_str()
+      ->check(CLI::Range(200, 8192));
+  playCommand->add_flag("--fullscreen", play.fullscreen, "Start in full screen (F11 switches)");
+  playCommand->add_option("--packages", play.packagedDataFolder, "Packaged data folder (default: CONTENT/packages)");
+  playCommand->add_option("--sounds", play.soundsFolder, "Folder of sound clips (default: silent)")
+      ->check(CLI::ExistingDirectory);
+  playCommand->add_option("--device-language", play.deviceLanguage, "Device language (default: from the locale)");
+  playCommand->add_option("--frames", play.frames, "Close after this many frames (default: when the window closes)")
+      ->check(CLI::NonNegativeNumber);
 
   std::filesystem::path checkContent;
   std::vector<std::string> checkScenes;
@@ -61,6 +87,10 @@ int main(int argc, char** argv) {
   }
   if (packCommand->parsed()) return kestrova::app::PackStage(packFrom, packStage, packOut, std::cout, std::cerr);
   if (checkCommand->parsed()) return kestrova::app::CheckScenes(checkContent, checkScenes, std::cout, std::cerr);
+  if (playCommand->parsed()) {
+    play.saveFolder = playSave.empty() ? kestrova::platform::DefaultSaveFolder() : std::filesystem::path(playSave);
+    return kestrova::app::PlayScene(play, std::cout, std::cerr);
+  }
   if (runCommand->parsed()) {
     run.saveFolder = runSave.empty() ? kestrova::platform::DefaultSaveFolder() : std::filesystem::path(runSave);
     return kestrova::app::RunScene(run, std::cout, std::cerr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -10,6 +11,11 @@
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "stage/walkthrough.h"
+
+#if KESTROVA_HAS_DESKTOP
+#include "desktop/desktop_app.h"
+#include "play_command.h"
+#endif
 
 namespace kestrova::app {
 
@@ -45,15 +51,52 @@ int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
     for (const auto& e : engine.LastSceneErrors()) err << e << "\n";
     return 1;
   }
+
+  // Pictures are drawn offscreen, when one is taken: drawing reads the
+  // engine's state only, so a frame drawn on demand is the frame a window
+  // would have shown.
+  std::function<std::string(const std::string&)> takePicture;
+#if KESTROVA_HAS_DESKTOP
+  std::unique_ptr<desktop::DesktopApp> desktopApp;
+  if (options.render || !options.screenshotFile.empty()) {
+    desktop::DesktopOptions desktopOptions;
+    desktopOptions.window.offscreen = true;
+    desktopOptions.window.vsync = false;
+    desktopOptions.mainCamera = [&engine] { return StageMainCamera(engine); };
+    desktop::WindowError windowError;
+    desktopApp = desktop::DesktopApp::Create(engine, desktopOptions, windowError);
+    if (!desktopApp) {
+      err << "--render: " << windowError.message << "\n";
+      return 2;
+    }
+    takePicture = [&desktopApp](const std::string& file) { return desktopApp->RenderAndScreenshot(file); };
+  }
+#else
+  if (options.render || !options.screenshotFile.empty()) {
+    err << "--render: this kestrova was built without the desktop back end\n";
+    return 2;
+  }
+#endif
+  // The picture at the end, whatever the run's result.
+  const auto finish = [&](int result) {
+    if (options.screenshotFile.empty() || !takePicture) return result;
+    if (const std::string problem = takePicture(options.screenshotFile.string()); !problem.empty()) {
+      err << "--screenshot " << options.screenshotFile.string() << ": " << problem << "\n";
+      return result == 0 ? 1 : result;
+    }
+    return result;
+  };
+
   if (!script) {
     const int frames = static_cast<int>(options.seconds * static_cast<float>(options.fps));
     for (int i = 0; i < frames; ++i) engine.Step(1.0f / static_cast<float>(options.fps));
     out << Walkthrough::StateOf(engine).dump() << "\n";
-    return 0;
+    return finish(0);
   }
+  script->screenshotHandler = takePicture;
   // The scene starts (Start of every component) on its first frame.
   engine.Step(script->frameDelta);
-  return script->Run(engine, out, err);
+  return finish(script->Run(engine, out, err));
 }
 
 int CheckScenes(const std::filesystem::path& contentFolder, const std::vector<std::string>& scenes,

@@ -17,6 +17,10 @@ struct RunOptions {
   float seconds = 3.0f;
   std::string deviceLanguage;  // empty: from the locale
   std::filesystem::path packagedDataFolder;  // empty: contentFolder/packages
+  // Draw offscreen (the desktop back end), so the script's `screenshot` works.
+  bool render = false;
+  // A picture of the last frame, written when the run ends (implies render).
+  std::filesystem::path screenshotFile;
 };
 
 int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err);

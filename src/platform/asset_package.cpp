@@ -409,4 +409,9 @@ std::string EncodePng(const Texture& texture) {
   return out;
 }
 
+std::shared_ptr<Texture> DecodePngTexture(const std::string& bytes, const std::string& name, std::string_view where,
+                                          std::uint64_t maxBytes) {
+  return DecodePng(bytes, name, where, maxBytes);
+}
+
 }  // namespace kestrova::platform

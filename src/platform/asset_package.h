@@ -195,4 +195,10 @@ bool WriteAssetPackage(const std::filesystem::path& file, const std::vector<Pack
 // Encodes an RGBA texture as PNG; empty when the texture is not valid.
 std::string EncodePng(const Texture& texture);
 
+// Decodes a PNG held in memory into a texture named `name`; null, with a
+// warning naming `where` (the file), when it is unreadable or decodes to more
+// than `maxBytes`.
+std::shared_ptr<Texture> DecodePngTexture(const std::string& bytes, const std::string& name, std::string_view where,
+                                          std::uint64_t maxBytes = AssetPackageLimits{}.maxTextureBytes);
+
 }  // namespace kestrova::platform

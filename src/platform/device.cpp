@@ -41,4 +41,7 @@ std::string DesktopDeviceInfo::OperatingSystem() const {
 
 std::string DesktopDeviceInfo::AppVersion() const { return "0.1.0"; }
 
+// A desktop is taken to be online; a failed request reports itself.
+bool DesktopDeviceInfo::IsNetworkReachable() const { return true; }
+
 }  // namespace kestrova::platform

@@ -14,6 +14,8 @@ class DeviceInfo {
   virtual std::string DeviceModel() const = 0;
   virtual std::string OperatingSystem() const = 0;
   virtual std::string AppVersion() const = 0;
+  // Whether the network can be reached now (uploads and store pages need it).
+  virtual bool IsNetworkReachable() const = 0;
 };
 
 // The desktop: the language comes from the locale (LC_ALL, LC_MESSAGES, LANG).
@@ -23,19 +25,23 @@ class DesktopDeviceInfo : public DeviceInfo {
   std::string DeviceModel() const override;
   std::string OperatingSystem() const override;
   std::string AppVersion() const override;
+  bool IsNetworkReachable() const override;
 };
 
 // Fixed answers, for tests and scripted runs.
 class FixedDeviceInfo : public DeviceInfo {
  public:
-  explicit FixedDeviceInfo(std::string language) : _language(std::move(language)) {}
+  explicit FixedDeviceInfo(std::string language, bool networkReachable = false)
+      : _language(std::move(language)), _networkReachable(networkReachable) {}
   std::string SystemLanguage() const override { return _language; }
   std::string DeviceModel() const override { return "Headless"; }
   std::string OperatingSystem() const override { return "Headless"; }
   std::string AppVersion() const override { return "0.1.0"; }
+  bool IsNetworkReachable() const override { return _networkReachable; }
 
  private:
   std::string _language;
+  bool _networkReachable = false;
 };
 
 // Maps a POSIX locale name ("ja_JP.UTF-8") to a language name ("Japanese").

@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/save_store.h"
 #include "platform/scene_loader.h"
+#include "platform/share.h"
 #include "platform/tween.h"
 #include "platform/ui_input.h"
 
@@ -27,7 +28,8 @@ Engine::Engine(EngineSettings settings, std::unique_ptr<DeviceInfo> device)
       _tweens(std::make_unique<TweenManager>(&_time)),
       _input(std::make_unique<UiInput>(*this)),
       _packages(std::make_unique<AssetPackages>()),
-      _audio(std::make_unique<NullAudioBackend>()) {
+      _audio(std::make_unique<NullAudioBackend>()),
+      _share(std::make_unique<LoggingShareService>()) {
   _audio->AttachClock(_time);
   RegisterEngineComponents(_registry);
 }
@@ -35,6 +37,10 @@ Engine::Engine(EngineSettings settings, std::unique_ptr<DeviceInfo> device)
 void Engine::SetAudioBackend(std::unique_ptr<AudioBackend> backend) {
   _audio = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
   _audio->AttachClock(_time);
+}
+
+void Engine::SetShareService(std::unique_ptr<ShareService> service) {
+  _share = service ? std::move(service) : std::make_unique<LoggingShareService>();
 }
 
 Engine::~Engine() {

@@ -22,6 +22,7 @@ namespace kestrova::platform {
 class AssetPackages;
 class AudioBackend;
 class SaveStore;
+class ShareService;
 class TweenManager;
 class UiInput;
 
@@ -132,6 +133,10 @@ class Engine {
   // Installs a back end (null: a new NullAudioBackend). What played on the
   // old one falls silent with it.
   void SetAudioBackend(std::unique_ptr<AudioBackend> backend);
+  // The share sheet and URL opener: a LoggingShareService until another is
+  // installed (null installs a new logging one).
+  ShareService& Share() { return *_share; }
+  void SetShareService(std::unique_ptr<ShareService> service);
 
   // Objects marked for destruction are removed here; called at the end of
   // each frame and usable by tools outside a frame (inside one it waits for
@@ -167,6 +172,7 @@ class Engine {
   std::unique_ptr<UiInput> _input;
   std::unique_ptr<AssetPackages> _packages;
   std::unique_ptr<AudioBackend> _audio;
+  std::unique_ptr<ShareService> _share;
   std::vector<std::unique_ptr<GameObject>> _roots;
   std::vector<Component*> _live;  // creation order; null once destroyed
   std::string _activeScene;

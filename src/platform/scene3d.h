@@ -18,6 +18,7 @@
 #include <glm/vec4.hpp>
 
 #include "platform/game_object.h"
+#include "platform/text_layout.h"
 
 namespace kestrova::platform {
 
@@ -156,6 +157,7 @@ class TextMesh : public Component {
   glm::vec4 color{1.0f};
   int fontSize = 0;            // 0 = the font's own size
   float characterSize = 1.0f;  // world size of one character, before the object's scale
+  TextAlignment alignment = TextAlignment::MiddleCenter;  // about the object's position
 
   template <class V>
   void Fields(V& v) {
@@ -164,6 +166,7 @@ class TextMesh : public Component {
     v("color", color);
     v("fontSize", fontSize);
     v("characterSize", characterSize);
+    v("alignment", alignment);
   }
 };
 

@@ -15,6 +15,7 @@
 
 #include "platform/game_object.h"
 #include "platform/signal.h"
+#include "platform/text_layout.h"
 #include "platform/ui_input.h"
 
 namespace kestrova::platform {
@@ -177,6 +178,7 @@ class Text : public Component {
   glm::vec4 color{0.0f, 0.0f, 0.0f, 1.0f};
   int fontSize = 24;
   bool raycastTarget = true;
+  TextAlignment alignment = TextAlignment::UpperLeft;  // in the element's rectangle
 
   template <class V>
   void Fields(V& v) {
@@ -185,6 +187,7 @@ class Text : public Component {
     v("color", color);
     v("fontSize", fontSize);
     v("raycastTarget", raycastTarget);
+    v("alignment", alignment);
   }
 };
 

@@ -1,12 +1,13 @@
-// Makes the key animator and the interface controls known to scene files.
+// Makes the key animator, the interface controls, the two-language picture
+// and the camera view adjuster known to scene files.
 #pragma once
 
 #include "platform/engine.h"
 
 namespace kestrova {
 
-// Registers UnlockKeyAnimator, SwitchImage, SelectImage, SwitchButton and
-// CustomButton under their type names.
+// Registers UnlockKeyAnimator, SwitchImage, SelectImage, SwitchButton,
+// CustomButton, LocalizeImage and FovAdjuster under their type names.
 void RegisterControlComponents(platform::ComponentRegistry& registry);
 
 }  // namespace kestrova

@@ -1,6 +1,8 @@
 #include "stage/register_components.h"
 
+#include "stage/gimmick_manager.h"
 #include "stage/list_item_button.h"
+#include "stage/localize_touch_area_image.h"
 #include "stage/stage_button.h"
 #include "stage/stage_components.h"
 #include "stage/stage_manager.h"
@@ -16,7 +18,9 @@ void RegisterStageComponents(platform::ComponentRegistry& registry) {
   registry.Register<PurposeDataBase>();
   registry.Register<TouchEvent>();
   registry.Register<TouchAreaImage>();
+  registry.Register<LocalizeTouchAreaImage>();
   registry.Register<RenderTextureRaycaster>();
+  registry.Register<GimmickManager>();
   registry.Register<ListItemButton>();
   registry.Register<StageButton>();
 }

@@ -9,8 +9,9 @@
 namespace kestrova {
 namespace {
 
-constexpr std::array<std::string_view, 8> kActions = {"MoveLeft", "MoveRight",     "MoveBack",    "MoveGuide",
-                                                      "Home",     "HideItemPopup", "CloseMessage", "Menu"};
+constexpr std::array<std::string_view, 12> kActions = {
+    "MoveLeft",       "MoveRight",    "MoveBack",     "MoveGuide",         "Home",          "HideItemPopup",
+    "RefreshMessage", "CloseMessage", "Menu",         "ResetGimmick",      "AutoAnswerGimmick", "ShareForEnding"};
 
 }  // namespace
 
@@ -45,8 +46,15 @@ void StageButton::OnPointerClick(const platform::PointerEvent&) {
     stage->ButtonClickForMenu();
   } else if (action == "HideItemPopup") {
     stage->ButtonClickForHideItemPopup();
-  } else if (action == "CloseMessage") {
-    if (stage->IsAvailableTouch()) stage->CloseMessage();
+  } else if (action == "RefreshMessage" || action == "CloseMessage") {
+    // The message box's tap: the next line, closing after the last one.
+    if (stage->IsAvailableTouch()) stage->RefreshMessage();
+  } else if (action == "ResetGimmick") {
+    stage->ButtonClickForResetGimmick();
+  } else if (action == "AutoAnswerGimmick") {
+    stage->ButtonClickForAutoAnswerGimmick();
+  } else if (action == "ShareForEnding") {
+    stage->ButtonClickForShareForEnding();
   }
 }
 

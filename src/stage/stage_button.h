@@ -14,7 +14,8 @@ class StageButton : public platform::Component, public platform::PointerHandler 
   KESTROVA_COMPONENT("StageButton")
  public:
   // One of: "MoveLeft", "MoveRight", "MoveBack", "MoveGuide", "Home", "Menu",
-  // "HideItemPopup", "CloseMessage".
+  // "HideItemPopup", "RefreshMessage" (the message box's tap; "CloseMessage"
+  // is the same).
   std::string action;
 
   template <class V>

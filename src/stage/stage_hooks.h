@@ -4,7 +4,10 @@
 // step that would use it does nothing.
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include "coins/coin_types.h"
 
 namespace kestrova {
 
@@ -29,6 +32,66 @@ class MenuHook {
   virtual bool IsMenuActive() const = 0;
   virtual void RefreshMenuState() {}
   virtual void RefreshUnreadIconState() {}
+};
+
+// ---- missions, play statistics and credits (used by the clear and badges) ----
+
+// Re-evaluates the missions after a record was earned.
+class MissionHook {
+ public:
+  virtual ~MissionHook() = default;
+  virtual void CheckAllMissionsAndUnlock() = 0;
+};
+
+// The play-statistics uploads. The checks answer whether the stats service
+// has already accepted that count for the stage `dataId`; the sends start
+// one upload for the running stage.
+class StatsUploadHook {
+ public:
+  virtual ~StatsUploadHook() = default;
+  virtual bool IsSendClearCompletedForDataServer(const std::string& dataId) const = 0;
+  virtual bool IsSendGetGoldBadgeCompletedForDataServer(const std::string& dataId) const = 0;
+  virtual bool IsSendGetSilverBadgeCompletedForDataServer(const std::string& dataId) const = 0;
+  virtual bool IsSendGetBronzeBadgeCompletedForDataServer(const std::string& dataId) const = 0;
+  virtual void SendClearCount() = 0;
+  virtual void SendGoldBadgeCount() = 0;
+  virtual void SendSilverBadgeCount() = 0;
+  virtual void SendBronzeBadgeCount() = 0;
+};
+
+// The credits panel the result screen opens.
+class CreditHook {
+ public:
+  virtual ~CreditHook() = default;
+  virtual void ShowCredit() = 0;
+};
+
+// ---- the automatic answer of a puzzle: its dialogs and the rewarded video ----
+
+// The dialog that offers to solve the open puzzle for a coin or a video.
+class AutoAnswerDialogHook {
+ public:
+  using Handler = std::function<void(DialogAutoAnswerCallbackItem result)>;
+  virtual ~AutoAnswerDialogHook() = default;
+  virtual void Show(Handler handler) = 0;
+  virtual void Hide() = 0;
+};
+
+// The dialog shown when the player has too few coins for `type`.
+class CoinShortageDialogHook {
+ public:
+  using Handler = std::function<void(DialogCoinShortageCallbackItem result)>;
+  virtual ~CoinShortageDialogHook() = default;
+  virtual void Show(DialogCoinShortageType type, Handler handler) = 0;
+  virtual void Hide() = 0;
+};
+
+// The rewarded video. Show returns false when no video can start; otherwise
+// `onReward` runs once the player has earned the reward.
+class RewardedAdHook {
+ public:
+  virtual ~RewardedAdHook() = default;
+  virtual bool Show(MovieAdsRequestType requestType, std::function<void()> onReward) = 0;
 };
 
 }  // namespace kestrova

@@ -108,6 +108,7 @@ void StageManager::StartGame() {
   }
   RefreshMainCameraAndRoom(startRoom, false, MoveRoomType::MOVE_NULL, false, "", false, true);
   RefreshMoveGuideImage();
+  RefreshBadgeArea();
 
   if (_cancelFadeForRestart) {
     _isAvailableTouch = true;

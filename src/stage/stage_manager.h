@@ -10,6 +10,9 @@
 //   stage_manager_progress.cpp    the stage's progress lists and their files
 //   stage_manager_rooms.cpp       rooms, camera moves, move buttons, markers
 //   stage_manager_items.cpp       inventory, item popup, item states
+//   stage_manager_messages.cpp    the message box and the purpose hooks
+//   stage_manager_clear.cpp       badges, earned records, the clear, review and share
+//   stage_manager_gimmick.cpp     opening, solving and closing puzzles, the automatic answer
 #pragma once
 
 #include <functional>
@@ -20,7 +23,9 @@
 
 #include <glm/vec2.hpp>
 
+#include "coins/coin_types.h"
 #include "constants/app_property.h"
+#include "platform/animator.h"
 #include "platform/scene3d.h"
 #include "platform/scene_refs.h"
 #include "platform/task.h"
@@ -31,10 +36,14 @@
 #include "stage/stage_records.h"
 #include "stage/stage_save_records.h"
 #include "toolkit/scene_singleton.h"
+#include "ui/dialog_ok_controller.h"
+#include "ui/dialog_select_controller.h"
+#include "ui/result_controller.h"
 
 namespace kestrova {
 
 class BaseAnimator;
+class GimmickManager;
 class ListItemButton;
 class ObjectStateManager;
 class TouchEvent;
@@ -98,6 +107,28 @@ class StageManager : public SceneSingleton<StageManager> {
   platform::ObjectRef _tutorialController;    // an object with a TutorialHook
   platform::ObjectRef _menuController;        // an object with a MenuHook
 
+  // ---- configuration: badges, the clear, review and share (stage_manager_clear.cpp) ----
+  platform::ComponentRef<platform::Animator> _goldBadgeAnimator;    // award animations in the header
+  platform::ComponentRef<platform::Animator> _silverBadgeAnimator;
+  platform::ComponentRef<platform::Animator> _bronzeBadgeAnimator;
+  platform::ObjectRef _goldBadge;  // the header's badge icons
+  platform::ObjectRef _silverBadge;
+  platform::ObjectRef _bronzeBadge;
+  platform::ComponentRef<ResultController> _resultController;
+  platform::ComponentRef<DialogSelectController> _dialogSelectController;  // the review question
+  platform::ObjectRef _missionController;  // an object with a MissionHook
+  platform::ObjectRef _uploader;           // an object with a StatsUploadHook
+  // The app's identifier in the platform store, and its store page address
+  // before the identifier ("&hl=" + language follows it when shared).
+  std::string appPackageId = "com.tolvane.kestrova";
+  std::string storePageUrlPrefix = "https://play.google.com/store/apps/details?id=";
+
+  // ---- configuration: the automatic answer of a puzzle (stage_manager_gimmick.cpp) ----
+  platform::ObjectRef _dialogAutoAnswerController;    // an object with an AutoAnswerDialogHook
+  platform::ObjectRef _dialogCoinShortageController;  // an object with a CoinShortageDialogHook
+  platform::ObjectRef _rewardedAdController;          // an object with a RewardedAdHook
+  platform::ComponentRef<DialogOkController> _dialogOkController;  // "Ads could not be loaded."
+
   // ---- configuration: values ----
   std::string _stageBgmGame = "bgm_game1";
   std::string _stageBgmEnd = "bgm_end1";
@@ -149,6 +180,24 @@ class StageManager : public SceneSingleton<StageManager> {
     v("_stageBgmGame", _stageBgmGame);
     v("_stageBgmEnd", _stageBgmEnd);
     v("_defaultRoomId", _defaultRoomId);
+    // badges, the clear, review and share
+    v("_goldBadgeAnimator", _goldBadgeAnimator);
+    v("_silverBadgeAnimator", _silverBadgeAnimator);
+    v("_bronzeBadgeAnimator", _bronzeBadgeAnimator);
+    v("_goldBadge", _goldBadge);
+    v("_silverBadge", _silverBadge);
+    v("_bronzeBadge", _bronzeBadge);
+    v("_resultController", _resultController);
+    v("_dialogSelectController", _dialogSelectController);
+    v("_missionController", _missionController);
+    v("_uploader", _uploader);
+    v("appPackageId", appPackageId);
+    v("storePageUrlPrefix", storePageUrlPrefix);
+    // the automatic answer of a puzzle
+    v("_dialogAutoAnswerController", _dialogAutoAnswerController);
+    v("_dialogCoinShortageController", _dialogCoinShortageController);
+    v("_rewardedAdController", _rewardedAdController);
+    v("_dialogOkController", _dialogOkController);
   }
 
   // ==== lifecycle (stage_manager.cpp) ====
@@ -207,23 +256,85 @@ class StageManager : public SceneSingleton<StageManager> {
   // The refresher an entry or item names, when its object has one.
   static ObjectStateManager* StateManagerOf(const platform::ObjectRef& ref);
 
-  // Gimmicks, messages, badges and the clear are carried out by components of
-  // later screens; until a scene has them these only keep the state below.
-  void Gimmick(const TouchEventItem& item, platform::GameObject* gimmickManager, bool isOnItem);
-  void ShowGimmickCanvas();
-  void HideGimmickCanvas();
-  void CancelGimmickCanvas();
-  bool IsGimmickOpen() const { return _isGimmickOpen; }
-  bool IsItemGimmickOpen() const { return _isGimmickOpen && _isGimmickOnItem; }
-  void ShowMessage(const std::string& messageId);
-  const std::string& CurrentMessageId() const { return _currentMessageId; }
-  void CloseMessage();
-  void GetBadge(const TouchEventItem& item);
-  void ClearGame();
   // The key-event entries whose object-state refresh waits for their
   // post-event message to close (in a room / on an inspected item).
   const std::optional<TouchEventItem>& SavedTouchEventItem() const { return _savedTouchEventItem; }
   const std::optional<TouchEventItem>& SavedTouchEventItemOnItem() const { return _savedTouchEventItemOnItem; }
+
+  // ==== gimmicks (stage_manager_gimmick.cpp) ====
+  // Opens the puzzle on `gimmickManager` (the object a touch area names as
+  // its LinkedGimmickManager) for the entry `item`: remembers it as the room
+  // or item puzzle, switches its colliders off, creates its record. Steps that
+  // need its GimmickManager do nothing when the object has none.
+  void Gimmick(const TouchEventItem& item, platform::GameObject* gimmickManager, bool isOnItem);
+  // The puzzle is solved: feedback for 1 s, then back to where the player was.
+  void GimmickExcuted();
+  // A wrong answer: touch off and the lamp red for 0.5 s.
+  void StartGimmickIncorrectAnimation();
+  // The current puzzle's gauge, when it is a sequence puzzle with a gauge.
+  void UpdateGaugeForGimmick(float value);
+  void ResetGaugeForGimmick();
+  void ButtonClickForResetGimmick();
+  void ShowGimmickCanvas();
+  void HideGimmickCanvas();
+  // Forgets the current puzzle (the item one while an item is inspected, the
+  // room one otherwise) and switches its colliders back on.
+  void CancelGimmickCanvas();
+  void ButtonClickForAutoAnswerGimmick();
+  void DialogCallbackForAutoAnswer(DialogAutoAnswerCallbackItem result);
+  // Takes one coin from the system record; false when there is none.
+  bool CheckAndUseCoinsForAutoAnswer();
+  void DialogCallbackForAutoAnswerShortage(DialogCoinShortageCallbackItem result);
+  // The item puzzle while an item is inspected, the room puzzle otherwise;
+  // null when that one is not open or its object has no GimmickManager.
+  GimmickManager* CurrentGimmick() const;
+  // A room or an item puzzle is open.
+  bool IsGimmickOpen() const { return IsRoomGimmickOpen() || IsItemGimmickOpen(); }
+  bool IsRoomGimmickOpen() const { return _savedGimmickManager.Get() != nullptr; }
+  bool IsItemGimmickOpen() const { return _savedGimmickManagerOnItem.Get() != nullptr; }
+  // The entries that opened the room and the item puzzle, while remembered.
+  const std::optional<TouchEventItem>& SavedGimmickTouchEventItem() const { return _savedGimmickTouchEventItem; }
+  const std::optional<TouchEventItem>& SavedGimmickTouchEventItemOnItem() const {
+    return _savedGimmickTouchEventItemOnItem;
+  }
+
+  // ==== messages and purpose (stage_manager_messages.cpp) ====
+  // Opens `messageId` at its first line, or shows the next line when it is
+  // the open message; past the last line (or for an unknown id) it closes.
+  void ShowMessage(const std::string& messageId);
+  // The next line of the open message: the message box's tap target.
+  void RefreshMessage();
+  // Closes the box and lets the stage go on (room refresh, move buttons,
+  // the remembered subsequent area).
+  void HideMessage();
+  // Whether the message box exists and is active.
+  bool IsAvailableMessage() const;
+  const std::string& CurrentMessageId() const { return _currentMessageId; }
+  int CurrentMessageIndex() const { return _currentMessageIndex; }
+  // Purpose hooks: no visible effect.
+  void ShowPurpose();
+  void HidePurpose();
+  void ChangePurpose();
+
+  // ==== badges, records and the clear (stage_manager_clear.cpp) ====
+  void GetBadge(const TouchEventItem& item);
+  void CallGetBadgeFinishAnimation();
+  // Activates the header icons of the badges this stage has earned.
+  void RefreshBadgeArea();
+  // The clear sequence; `endingId` is not used.
+  void ClearGame(const std::string& endingId);
+  bool IsRecordUnlock(const std::string& recordId) const;
+  // Earns a record and saves the records file.
+  void UnlockRecord(const std::string& recordId);
+  bool IsRecordUnlockNewForStageResult(const std::string& recordId) const;
+  // Clears the record's result-screen mark, saving only when it was set.
+  void CheckedUnlockNewForStageResult(const std::string& recordId);
+  void ButtonClickForShareForEnding();
+  // After 2 s: the review question unless answered before; touch back on.
+  void RequestReview();
+  void DialogCallbackForAppReview(DialogSelectCallbackItem result);
+  // The ending's share picture, by language.
+  std::string ShareImagePath(bool english) const;
 
   // ==== conditions (stage_manager_conditions.cpp) ====
   bool IsAvailableActionItem(const std::string& actionId) const;
@@ -387,11 +498,39 @@ class StageManager : public SceneSingleton<StageManager> {
   // id (false when it has no entry); nothing for an id of another kind.
   std::optional<bool> SavedExecutedState(const std::string& eventId) const;
 
-  // ---- run-time state: gimmick, message (until their screens exist) ----
-  bool _isGimmickOpen = false;
-  bool _isGimmickOnItem = false;
-  std::optional<TouchEventItem> _savedGimmickItem;
+  // ---- run-time state: gimmicks (stage_manager_gimmick.cpp) ----
+  // The open room puzzle (the object holding its GimmickManager) and its
+  // colliders, switched off while it is open; the same for an item puzzle.
+  platform::Weak<platform::GameObject> _savedGimmickManager;
+  std::vector<platform::Weak<platform::BoxCollider>> _savedColliderForGimmicks;
+  platform::Weak<platform::GameObject> _savedGimmickManagerOnItem;
+  platform::Weak<platform::BoxCollider> _savedColliderForGimmickOnItem;
+  // The entries that opened them. Kept apart from _savedTouchEventItem(OnItem),
+  // the key events waiting for their message: a puzzle stays open while
+  // messages come and go, and neither may take the other's place.
+  std::optional<TouchEventItem> _savedGimmickTouchEventItem;
+  std::optional<TouchEventItem> _savedGimmickTouchEventItemOnItem;
+  // The end of the solved feedback, in a room or on an item.
+  void FinishGimmickInRoom();
+  void FinishGimmickOnItem();
+  // Whether the main camera already stands at the current room's viewpoint.
+  bool IsCameraAtCurrentRoom() const;
+  // Asks for the rewarded video of the automatic answer; when it starts,
+  // hides the dialog that asked; when it cannot, shows the ads error notice.
+  void ShowAutoAnswerAd(bool fromShortageDialog);
+
+  // ---- run-time state: messages ----
   std::string _currentMessageId;
+  int _currentMessageIndex = 0;
+  std::optional<MessageInfo> _currentMessageInfo;
+  // Runs the object-state refresh a key event left for after its message.
+  void RefreshDeferredObjectState();
+
+  // ---- run-time state: the clear ----
+  // Records or a badge award's upload for the running stage.
+  void SaveRecords();
+  void CheckAllMissions();
+  bool IsNetworkReachable() const;
 
   // ---- progress lists ----
   std::vector<SaveItem> _saveItemList;

@@ -283,14 +283,15 @@ void StageManager::ShowItemCamera(const std::string& itemId) {
 
 void StageManager::HideItemCamera() {
   platform::log::Trace("StageManager", "HideItemCamera");
-  if (IsItemGimmickOpen() && _savedGimmickItem && !_savedGimmickItem->eventRoomIdList.empty()) {
-    const std::string state = _savedGimmickItem->eventRoomIdList.front();
+  if (IsItemGimmickOpen() && _savedGimmickTouchEventItemOnItem &&
+      !_savedGimmickTouchEventItemOnItem->eventRoomIdList.empty()) {
+    const std::string state = _savedGimmickTouchEventItemOnItem->eventRoomIdList.front();
     RefreshItemEvents(state);
     RefreshItemState(state, false);
     ResetObjectActionItem(false);
   }
   CancelGimmickCanvas();
-  if (_isGimmickOpen && !_isGimmickOnItem) {
+  if (IsRoomGimmickOpen()) {
     ShowGimmickCanvas();
   } else {
     HideGimmickCanvas();

@@ -166,6 +166,7 @@ bool StageManager::RefreshMainCameraAndRoom(const std::string& roomId, bool forc
       if (isGimmick) ShowGimmickCanvas();
     } else if (moveType == MoveRoomType::MOVE_FADE) {
       _isAvailableTouch = false;
+      HidePurpose();
       HideRoomName();
       HideRoomEventsCanvas();
       HideMoveButtons();
@@ -181,6 +182,7 @@ bool StageManager::RefreshMainCameraAndRoom(const std::string& roomId, bool forc
           ShowRoomName();
           ShowRoomEventsCanvas();
           ShowMoveButtons();
+          ShowPurpose();
         }
         if (isGimmick) ShowGimmickCanvas();
         FadeOut(kFadeRevealDuration);
@@ -194,6 +196,7 @@ bool StageManager::RefreshMainCameraAndRoom(const std::string& roomId, bool forc
       const char* sound = MoveSound(moveType);
       sequence.OnStart([this, isMuteSe, sound] {
         _isAvailableTouch = false;
+        HidePurpose();
         HideRoomName();
         HideRoomEventsCanvas();
         HideMoveButtons();
@@ -223,6 +226,7 @@ bool StageManager::RefreshMainCameraAndRoom(const std::string& roomId, bool forc
           ShowRoomName();
           ShowRoomEventsCanvas();
           ShowMoveButtons();
+          ShowPurpose();
         }
         if (isGimmick) ShowGimmickCanvas();
         _isAvailableTouch = true;
@@ -335,6 +339,7 @@ void StageManager::HideRoomName() {
 }
 
 void StageManager::ChangeRoomName(const Room& room) {
+  ChangePurpose();
   platform::Text* label = _roomName.Get();
   const RoomInfo* info = room.roomInfo.Get();
   if (!label || !info) return;

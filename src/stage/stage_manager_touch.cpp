@@ -1,7 +1,6 @@
 // What a touch event does once it may run: the dispatch by kind, key events,
 // the automatic move after an event, and the in-memory object actions (doors
-// and drawers that are open while the stage is). Also the interim gimmick,
-// message, badge and clear steps that the dispatch reaches.
+// and drawers that are open while the stage is).
 #include "stage/stage_manager.h"
 
 #include <algorithm>
@@ -107,7 +106,7 @@ void StageManager::TouchEventProcess(const TouchEventItem& receivedEventItem, To
       CheckAndAutoMove(item);
       break;
     case TouchEventType::CLEAR_GAME:
-      ClearGame();
+      ClearGame(item.eventId);
       break;
     case TouchEventType::EVENT_NULL:
     case TouchEventType::ITEM_DISASSEMBLE:
@@ -234,80 +233,5 @@ void StageManager::ResetObjectActionItemWithActionID(const std::string& actionId
   ResetAnimatorOf(*it);
   _objectActionItemList.erase(it);
 }
-
-// ---- gimmicks (until the gimmick screens exist) ----
-
-void StageManager::Gimmick(const TouchEventItem& item, platform::GameObject* gimmickManager, bool isOnItem) {
-  if (!gimmickManager) return;
-  _isGimmickOpen = true;
-  _isGimmickOnItem = isOnItem;
-  _savedGimmickItem = item;
-  ShowGimmickCanvas();
-}
-
-void StageManager::ShowGimmickCanvas() {
-  if (platform::Canvas* canvas = _gimmickCanvas.Get(); canvas && !canvas->IsEnabled()) canvas->SetEnabled(true);
-}
-
-void StageManager::HideGimmickCanvas() {
-  if (platform::Canvas* canvas = _gimmickCanvas.Get(); canvas && canvas->IsEnabled()) canvas->SetEnabled(false);
-}
-
-void StageManager::CancelGimmickCanvas() {
-  // Forgets the current gimmick: the item one while an item is inspected, the room one otherwise.
-  if (!_isGimmickOpen || _isGimmickOnItem != IsAvailableItemCamera()) return;
-  _isGimmickOpen = false;
-  _isGimmickOnItem = false;
-  _savedGimmickItem.reset();
-}
-
-// ---- messages (until the message screen exists: one page each) ----
-
-void StageManager::ShowMessage(const std::string& messageId) {
-  _currentMessageId = messageId;
-  const MessageDataBase* messages = _messageDataBase.Get();
-  const MessageInfo* info = messages ? messages->GetMessageInfoFromId(messageId) : nullptr;
-  const std::vector<std::string>* lines = nullptr;
-  if (info) lines = IsEnglish(GetEngine().Saves()) ? &info->messageListEN : &info->messageListJP;
-  if (!lines || lines->empty()) {
-    // Nothing to show: the stage goes on as if the message had been read.
-    KLOG_DEBUG("stage", "ShowMessage: no message \"{}\"", messageId);
-    CloseMessage();
-    return;
-  }
-  if (platform::Text* text = _messageText.Get()) text->text = lines->front();
-  if (platform::GameObject* area = _messageArea.Get(); area && !area->ActiveSelf()) area->SetActive(true);
-  HideMoveButtons();
-}
-
-void StageManager::CloseMessage() {
-  // The room follows whatever progress was made while the message was open.
-  RefreshMainCameraAndRoom("", true, MoveRoomType::MOVE_NULL, false, "", false, false);
-  _currentMessageId.clear();
-  if (platform::GameObject* area = _messageArea.Get(); area && area->ActiveSelf()) area->SetActive(false);
-  if (!ShowingItemOrPopup()) ShowMoveButtons();
-
-  if (TouchEvent* area = _savedSubsequentTouchEvent.Get(); area && area->SubsequentTouchEvent) {
-    _savedSubsequentTouchEvent = nullptr;
-    area->SubsequentProcessForDisplayMessageAndGimmick();
-  }
-
-  // The object-state refresh a key event left for after its message.
-  std::optional<TouchEventItem>& deferred = IsAvailableItemCamera() ? _savedTouchEventItemOnItem : _savedTouchEventItem;
-  if (deferred && deferred->useImmediatelyRefreshObjectState && deferred->useRefreshAfterPostEventMessageForKeyEvent &&
-      StateManagerOf(deferred->objectStateManager)) {
-    const platform::ObjectRef states = deferred->objectStateManager;
-    deferred.reset();
-    RefreshObjectState(states);
-  }
-}
-
-// ---- badges and the clear (carried out by the clear screen) ----
-
-void StageManager::GetBadge(const TouchEventItem& item) {
-  KLOG_INFO("stage", "GetBadge: badge \"{}\" is awarded by the clear screen", item.eventItemId);
-}
-
-void StageManager::ClearGame() { KLOG_INFO("stage", "ClearGame: the stage clear is carried out by the clear screen"); }
 
 }  // namespace kestrova

@@ -3,6 +3,7 @@
 #include "ui/dialog_ok_controller.h"
 #include "ui/dialog_select_controller.h"
 #include "ui/popup_controller.h"
+#include "ui/result_controller.h"
 
 namespace kestrova {
 
@@ -10,6 +11,7 @@ void RegisterUiComponents(platform::ComponentRegistry& registry) {
   registry.Register<DialogOkController>();
   registry.Register<DialogSelectController>();
   registry.Register<PopupController>();
+  registry.Register<ResultController>();
 }
 
 }  // namespace kestrova

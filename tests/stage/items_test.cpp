@@ -389,7 +389,7 @@ TEST(SetOrGetItemTest, PlaceTakeBackPlaceTogglesTheKeyEventAndShowsTheMessageOnc
   EXPECT_THAT(SavedItems(stage), ElementsAre(SaveItem{"flower", 0}));
   EXPECT_TRUE(m.IsExecutedEvent("ke_vase"));
   EXPECT_EQ(m.CurrentMessageId(), "m_vase");
-  m.CloseMessage();
+  m.HideMessage();
 
   // Take back: no selection needed, the item returns and its popup opens.
   m.SetOrGetItem(vase);

@@ -752,7 +752,7 @@ TEST_P(RefusedBackTest, RestrictedBackMoveIsRefusedUntilItsConditionHolds) {
   EXPECT_EQ(stage.MessageArea().ActiveSelf(), c.useMessage);
   EXPECT_EQ(sound.Played(), c.expectedSounds);
 
-  m.CloseMessage();
+  m.HideMessage();
   m.AddKeyEventInSaveData("ke_unlock", true, true);
   m.ButtonClickForMoveToBackRoom();
   EXPECT_EQ(m.GetCurrentRoomId(), "hall");

@@ -278,7 +278,7 @@ TEST(KeyEventTest, ObjectStateRefreshWaitsForThePostEventMessageWhenAsked) {
     EXPECT_EQ(lamp.ActiveSelf(), !afterMessage);
     EXPECT_EQ(stage.Manager().SavedTouchEventItem().has_value(), afterMessage);
 
-    stage.Manager().CloseMessage();
+    stage.Manager().RefreshMessage();  // the tap past the last line
     EXPECT_TRUE(lamp.ActiveSelf());
     EXPECT_FALSE(stage.Manager().SavedTouchEventItem().has_value());
     EXPECT_FALSE(stage.MessageArea().ActiveSelf());
@@ -439,7 +439,7 @@ TEST(DispatchTest, DisplayMessageRunsTheSubsequentAreaWhenTheMessageCloses) {
   EXPECT_FALSE(stage.MoveButtons().ActiveSelf());
   EXPECT_FALSE(manager.IsExecutedEvent("ke_read"));
 
-  manager.CloseMessage();
+  manager.HideMessage();
   EXPECT_FALSE(stage.MessageArea().ActiveSelf());
   EXPECT_TRUE(stage.MoveButtons().ActiveSelf());
   EXPECT_TRUE(manager.IsExecutedEvent("ke_read"));

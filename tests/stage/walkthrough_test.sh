@@ -25,6 +25,31 @@ grep -q '"room":"r03"' "$work/part2.json"
   --device-language English --script "$content/walkthroughs/S00_Mini.walk" > "$work/mini.json" 2> "$work/mini.log" || {
   grep -v '^\[info\]' "$work/mini.log" >&2; echo "the example stage failed" >&2; exit 1; }
 
+# The puzzle stage from a new game to the clear, in a save folder of its own
+# (its badges are new on the result screen). The last state holds the clear
+# record, the three badge records and the result screen shown.
+puzzles() {
+  local save="$1" language="$2"; shift 2
+  "$kestrova" run --content "$content" --packages "$packages" --save "$save" --scene S02_Puzzles \
+    --device-language "$language" "$@"
+}
+puzzles "$work/puzzles" English --script "$content/walkthroughs/S02_Puzzles.walk" > "$work/puzzles.json" 2> "$work/puzzles.log" || {
+  grep -v '^\[info\]' "$work/puzzles.log" >&2; echo "the puzzle stage failed" >&2; exit 1; }
+cleared="$(tail -n 1 "$work/puzzles.json")"
+for record in s02_puzzles_clear s02_puzzles_badge001 s02_puzzles_badge002 s02_puzzles_badge003; do
+  grep -q "{\"id\":\"$record\",\"unlockRecord\":true}" <<< "$cleared" || {
+    echo "the puzzle stage's last state lacks the earned record $record" >&2; exit 1; }
+done
+grep -q '"result":true' <<< "$cleared" || { echo "the puzzle stage's last state has no result screen" >&2; exit 1; }
+# Left halfway (half a code, one swap of the tiles), then resumed in a new
+# process on the same save folder; played in Japanese.
+puzzles "$work/puzzles-resume" Japanese --script "$content/walkthroughs/S02_Puzzles.resume1.walk" > /dev/null \
+  2> "$work/puzzles-resume1.log" || {
+  grep -v '^\[info\]' "$work/puzzles-resume1.log" >&2; echo "the puzzle stage's first half failed" >&2; exit 1; }
+puzzles "$work/puzzles-resume" Japanese --script "$content/walkthroughs/S02_Puzzles.resume2.walk" > /dev/null \
+  2> "$work/puzzles-resume2.log" || {
+  grep -v '^\[info\]' "$work/puzzles-resume2.log" >&2; echo "the puzzle stage's resumed half failed" >&2; exit 1; }
+
 # A damaged stage file reads as missing: the stage starts as if never
 # played, and the damaged file is kept aside before the first save replaces it.
 mkdir -p "$work/damaged"
@@ -45,4 +70,4 @@ expect_failure "missing object" "bad_path.walk:2: no object at \"Nowhere/At/All\
 expect_failure "failed check" "failed_check.walk:3: expected room r02, found r01" run --script "$data/walkthroughs/failed_check.walk"
 expect_failure "broken scene" "EventItemList\[0\].eventType: unknown name \"KEY_EVNT\"" \
   "$kestrova" run --content "$data" --save "$work/save2" --scene BrokenStage --script "$data/walkthroughs/failed_check.walk"
-echo "walkthrough: fixture (2 halves) and example stage played, a damaged save survived, 4 bad inputs refused"
+echo "walkthrough: fixture (2 halves), puzzle stage (to the clear; 2 halves) and example stage played, a damaged save survived, 4 bad inputs refused"

@@ -1,0 +1,163 @@
+#include "desktop/desktop_app.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "desktop/frame_renderer.h"
+#include "desktop/text_renderer.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/save_store.h"
+#include "platform/ui_input.h"
+
+namespace kestrova::desktop {
+
+DesktopApp::DesktopApp(platform::Engine& engine, DesktopOptions options)
+    : _engine(engine), _options(std::move(options)) {}
+
+DesktopApp::~DesktopApp() {
+  // GL objects go while the window's context still exists.
+  _renderer.reset();
+  _text.reset();
+  _window.reset();
+}
+
+std::unique_ptr<DesktopApp> DesktopApp::Create(platform::Engine& engine, DesktopOptions options, WindowError& error) {
+  std::unique_ptr<DesktopApp> app(new DesktopApp(engine, std::move(options)));
+  app->_window = Window::Create(app->_options.window, error);
+  if (!app->_window) return nullptr;
+
+  app->_text = std::make_unique<TextRenderer>();
+  std::string textError;
+  if (!app->_text->Initialize(textError)) {
+    KLOG_WARN("desktop", "texts are not drawn: {}", textError);
+    app->_text.reset();
+  }
+  app->_renderer = std::make_unique<FrameRenderer>(engine, app->_text.get());
+  std::string drawError;
+  if (!app->_renderer->Initialize(drawError)) {
+    error.failure = WindowFailure::Other;
+    error.message = "cannot start drawing: " + drawError;
+    return nullptr;
+  }
+  if (app->_options.mainCamera) app->_renderer->SetMainCamera(app->_options.mainCamera);
+  return app;
+}
+
+bool DesktopApp::HandleEvents() {
+  for (const WindowEvent& e : _window->PollEvents()) {
+    switch (e.kind) {
+      case WindowEvent::Kind::Quit:
+        _quit = true;
+        break;
+      case WindowEvent::Kind::PointerDown:
+      case WindowEvent::Kind::PointerUp:
+        _pointer = e.position;
+        _engine.Input().Push(platform::PointerEvent{e.kind == WindowEvent::Kind::PointerDown
+                                                        ? platform::PointerEventType::Down
+                                                        : platform::PointerEventType::Up,
+                                                    e.position, e.pointerId});
+        break;
+      case WindowEvent::Kind::PointerMove:
+        _pointer = e.position;
+        break;
+      case WindowEvent::Kind::ToggleFullscreen:
+        _window->SetFullscreen(!_window->IsFullscreen());
+        break;
+      case WindowEvent::Kind::Back:
+        if (_options.onBack) _options.onBack();
+        break;
+      case WindowEvent::Kind::Screenshot:
+        _screenshotRequested = true;
+        break;
+    }
+  }
+  return !_quit;
+}
+
+void DesktopApp::Render() {
+  const glm::ivec2 drawable = _window->DrawableSize();
+  const PixelRect box = FitLetterbox(drawable);
+  if (box.width > 0 && box.height > 0) {
+    _renderer->Draw({box.width, box.height});
+  } else {
+    _renderer->Draw();  // a minimised window: keep the logical picture current
+  }
+  _renderer->Present(drawable);
+  _window->Swap();
+  if (_screenshotRequested) {
+    _screenshotRequested = false;
+    const std::filesystem::path file = NextScreenshotPath();
+    if (const std::string error = Screenshot(file); !error.empty()) {
+      KLOG_WARN("desktop", "screenshot {}: {}", file.string(), error);
+    }
+  }
+}
+
+std::filesystem::path DesktopApp::NextScreenshotPath() const {
+  const std::filesystem::path folder =
+      _options.screenshotFolder.empty() ? _engine.Saves().Folder() : _options.screenshotFolder;
+  std::error_code ec;
+  for (int n = _screenshotCount + 1;; ++n) {
+    std::filesystem::path file = folder / fmt::format("screenshot-{:04}.png", n);
+    if (!std::filesystem::exists(file, ec)) return file;
+  }
+}
+
+std::string DesktopApp::Screenshot(const std::filesystem::path& file) {
+  std::string error = _renderer->Screenshot(file);
+  if (error.empty()) ++_screenshotCount;
+  return error;
+}
+
+std::string DesktopApp::RenderAndScreenshot(const std::filesystem::path& file) {
+  HandleEvents();  // keeps the window's queue drained in long scripted runs
+  Render();
+  return Screenshot(file);
+}
+
+int DesktopApp::Run() {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point last = Clock::now();
+  int frames = 0;
+  while (HandleEvents()) {
+    const Clock::time_point now = Clock::now();
+    float delta = std::chrono::duration<float>(now - last).count();
+    last = now;
+    // The first frame has no previous one to measure from.
+    if (frames == 0) delta = 1.0f / 60.0f;
+    delta = std::clamp(delta, 0.0f, _options.maxFrameSeconds);
+    _engine.Step(delta);
+    const Clock::time_point stepped = Clock::now();
+    Render();
+    _stats.stepSeconds += std::chrono::duration<double>(stepped - now).count();
+    _stats.drawSeconds += std::chrono::duration<double>(Clock::now() - stepped).count();
+    ++_stats.frames;
+    ++frames;
+    if (_options.maxFrames > 0 && frames >= _options.maxFrames) break;
+    // Without vsync the swap does not wait: pace to the engine's target rate.
+    const int target = _engine.Time().targetFrameRate;
+    if (!_window->HasVSync() && target > 0) {
+      std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(1.0 / static_cast<double>(target))));
+    }
+  }
+  return frames;
+}
+
+int RunDesktop(platform::Engine& engine, const DesktopOptions& options, std::string& error) {
+  WindowError windowError;
+  std::unique_ptr<DesktopApp> app = DesktopApp::Create(engine, options, windowError);
+  if (!app) {
+    error = windowError.message;
+    KLOG_ERROR("desktop", "{}", error);
+    return windowError.failure == WindowFailure::NoDisplay ? 3 : 1;
+  }
+  app->Run();
+  return 0;
+}
+
+}  // namespace kestrova::desktop

@@ -1,0 +1,111 @@
+// The desktop front end of an engine: a window, the drawing of each frame,
+// pointer input, keys (F11 full screen, Escape back, F12 screenshot) and the
+// frame loop that feeds the real clock into Engine::Step.
+//
+// Nothing here knows the game: what Escape does and which camera draws the
+// screen are callbacks the app passes in.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "desktop/window.h"
+
+namespace kestrova::platform {
+class Camera;
+class Engine;
+}  // namespace kestrova::platform
+
+namespace kestrova::desktop {
+
+class FrameRenderer;
+class TextRenderer;
+
+struct DesktopOptions {
+  WindowOptions window;
+  // Escape and the system back key; unset: they do nothing.
+  std::function<void()> onBack;
+  // The camera that draws the screen; unset or null: the first enabled
+  // camera without a target texture.
+  std::function<const platform::Camera*()> mainCamera;
+  // Where F12 writes its pictures; empty: the engine's save folder.
+  std::filesystem::path screenshotFolder;
+  // The frame loop stops after this many frames (0: when the window closes).
+  int maxFrames = 0;
+  // The longest step one frame may push, in seconds, so a stall (a dragged
+  // window, a debugger) does not leap the game forward.
+  float maxFrameSeconds = 0.1f;
+};
+
+// Where the frame loop's time went.
+struct FrameStats {
+  int frames = 0;
+  double stepSeconds = 0.0;  // inside Engine::Step
+  double drawSeconds = 0.0;  // drawing, presenting and swapping
+};
+
+class DesktopApp {
+ public:
+  // Opens the window and builds the renderers. Null, with `error` set, when
+  // there is no window (error.failure says whether for want of a display)
+  // or drawing cannot start. Texts are drawn when a font is found; without
+  // one they are left out (logged).
+  static std::unique_ptr<DesktopApp> Create(platform::Engine& engine, DesktopOptions options, WindowError& error);
+  ~DesktopApp();
+  DesktopApp(const DesktopApp&) = delete;
+  DesktopApp& operator=(const DesktopApp&) = delete;
+
+  // Handles the window's pending events: pointer presses and releases are
+  // queued on the engine's input, keys acted on. False once the window is
+  // closed.
+  bool HandleEvents();
+  // Draws the engine's current state into the logical framebuffer, shows it
+  // in the window and swaps.
+  void Render();
+  // Writes the last drawn picture as a PNG; an error text, empty on success.
+  std::string Screenshot(const std::filesystem::path& file);
+  // Draws the current state and writes it (for scripted runs, which step
+  // the engine themselves).
+  std::string RenderAndScreenshot(const std::filesystem::path& file);
+
+  // The frame loop: events, a step of real time, a picture, until the window
+  // closes (or maxFrames). Returns the number of frames played.
+  int Run();
+
+  // Where the pointer is, in logical coordinates (the engine's pointer
+  // events carry presses and releases only).
+  glm::vec2 PointerPosition() const { return _pointer; }
+  bool IsQuitRequested() const { return _quit; }
+  // Totals over every Run so far.
+  const FrameStats& Stats() const { return _stats; }
+  Window& GetWindow() { return *_window; }
+  FrameRenderer& Renderer() { return *_renderer; }
+  // The file the next F12 writes.
+  std::filesystem::path NextScreenshotPath() const;
+
+ private:
+  DesktopApp(platform::Engine& engine, DesktopOptions options);
+
+  platform::Engine& _engine;
+  DesktopOptions _options;
+  std::unique_ptr<Window> _window;
+  std::unique_ptr<TextRenderer> _text;
+  std::unique_ptr<FrameRenderer> _renderer;
+  glm::vec2 _pointer{-1.0f};
+  bool _quit = false;
+  bool _screenshotRequested = false;
+  int _screenshotCount = 0;
+  FrameStats _stats;
+};
+
+// Opens the desktop and runs the frame loop on `engine` until the window
+// closes. Returns 0 after a normal close, 3 when there is no display, 1
+// when the window or the drawing could not start (the reason is logged and
+// written to `error`).
+int RunDesktop(platform::Engine& engine, const DesktopOptions& options, std::string& error);
+
+}  // namespace kestrova::desktop

@@ -1,0 +1,144 @@
+#include "desktop/desktop_share.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/log.h"
+
+namespace kestrova::desktop {
+
+bool LaunchDetached(const std::vector<std::string>& argv, std::string& error) {
+  if (argv.empty() || argv[0].empty()) {
+    error = "nothing to start";
+    return false;
+  }
+  // Everything the children need is made before fork: after it only
+  // async-signal-safe calls.
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+
+  // The grandchild reports a failed exec through this pipe; a successful
+  // exec closes it (close-on-exec) and the parent reads end-of-file.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    error = std::string("pipe: ") + std::strerror(errno);
+    return false;
+  }
+  const pid_t child = fork();
+  if (child < 0) {
+    error = std::string("fork: ") + std::strerror(errno);
+    close(report[0]);
+    close(report[1]);
+    return false;
+  }
+  if (child == 0) {
+    // The intermediate child forks the program and leaves at once, so the
+    // program is adopted by init and never becomes our zombie.
+    close(report[0]);
+    setsid();
+    const pid_t grandchild = fork();
+    if (grandchild < 0) {
+      const int e = errno;
+      [[maybe_unused]] ssize_t n = write(report[1], &e, sizeof e);
+      _exit(1);
+    }
+    if (grandchild == 0) {
+      execvp(args[0], args.data());
+      const int e = errno;
+      [[maybe_unused]] ssize_t n = write(report[1], &e, sizeof e);
+      _exit(127);
+    }
+    _exit(0);
+  }
+  close(report[1]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  int childErrno = 0;
+  ssize_t got = 0;
+  do {
+    got = read(report[0], &childErrno, sizeof childErrno);
+  } while (got < 0 && errno == EINTR);
+  close(report[0]);
+  if (got == static_cast<ssize_t>(sizeof childErrno)) {
+    error = "cannot start " + argv[0] + ": " + std::strerror(childErrno);
+    return false;
+  }
+  return true;
+}
+
+bool IsOpenableUrl(const std::string& url) {
+  const std::size_t colon = url.find(':');
+  if (colon == std::string::npos || colon + 1 >= url.size()) return false;
+  std::string scheme = url.substr(0, colon);
+  for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (scheme != "http" && scheme != "https" && scheme != "market") return false;
+  // Control characters have no place in an address handed to another program.
+  for (unsigned char c : url) {
+    if (c < 0x20 || c == 0x7f) return false;
+  }
+  return true;
+}
+
+namespace {
+
+bool SdlClipboard(const std::string& text) {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    KLOG_WARN("share", "no clipboard without a window; the text was not copied");
+    return false;
+  }
+  if (SDL_SetClipboardText(text.c_str()) != 0) {
+    KLOG_WARN("share", "cannot set the clipboard: {}", SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DesktopShareService::DesktopShareService() : DesktopShareService(LaunchDetached, SdlClipboard) {}
+
+DesktopShareService::DesktopShareService(Launcher launcher, Clipboard clipboard, std::string opener)
+    : _launcher(std::move(launcher)), _clipboard(std::move(clipboard)), _opener(std::move(opener)) {}
+
+bool DesktopShareService::Open(const std::string& target) {
+  std::string error;
+  if (_launcher && _launcher({_opener, target}, error)) return true;
+  KLOG_WARN("share", "cannot open \"{}\": {}", target, error.empty() ? "no opener" : error);
+  return false;
+}
+
+void DesktopShareService::Share(const std::string& text, const std::string& imagePath) {
+  KLOG_INFO("share", "share: text {} image {}", text, imagePath);
+  if (!text.empty() && _clipboard) _clipboard(text);
+  if (imagePath.empty()) return;
+  std::error_code ec;
+  const std::filesystem::path image = std::filesystem::absolute(imagePath, ec);
+  if (ec || !std::filesystem::is_regular_file(image, ec)) {
+    KLOG_WARN("share", "no picture to share at \"{}\"", imagePath);
+    return;
+  }
+  // Absolute, so the opener can never read the path as one of its options.
+  Open(image.string());
+}
+
+void DesktopShareService::OpenUrl(const std::string& url) {
+  if (!IsOpenableUrl(url)) {
+    KLOG_WARN("share", "refusing to open \"{}\": only http, https and market addresses are opened", url);
+    return;
+  }
+  KLOG_INFO("share", "open url: {}", url);
+  Open(url);
+}
+
+}  // namespace kestrova::desktop

@@ -1,0 +1,47 @@
+// Sharing on the desktop: the share text goes to the clipboard and the
+// picture, like a web or store address, is handed to the system's opener
+// (xdg-open). Programs are started directly with an argument vector, never
+// through a shell, so nothing in a text or path is interpreted.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/share.h"
+
+namespace kestrova::desktop {
+
+// Starts `argv` (argv[0] looked up in PATH) without waiting for it to end.
+// False, with the reason in `error`, when it could not be started.
+bool LaunchDetached(const std::vector<std::string>& argv, std::string& error);
+
+// Whether OpenUrl accepts the address: http, https and market schemes only
+// (any letter case), with something after the scheme.
+bool IsOpenableUrl(const std::string& url);
+
+class DesktopShareService : public platform::ShareService {
+ public:
+  using Launcher = std::function<bool(const std::vector<std::string>& argv, std::string& error)>;
+  using Clipboard = std::function<bool(const std::string& text)>;
+
+  // The defaults: LaunchDetached with "xdg-open", and SDL's clipboard (which
+  // needs SDL's video started, as the window does).
+  DesktopShareService();
+  DesktopShareService(Launcher launcher, Clipboard clipboard, std::string opener = "xdg-open");
+
+  // The text to the clipboard; the picture, when there is one and it
+  // exists, opened with the system's viewer.
+  void Share(const std::string& text, const std::string& imagePath) override;
+  // Opens http, https and market addresses; other schemes are refused (logged).
+  void OpenUrl(const std::string& url) override;
+
+ private:
+  bool Open(const std::string& target);
+
+  Launcher _launcher;
+  Clipboard _clipboard;
+  std::string _opener;
+};
+
+}  // namespace kestrova::desktop

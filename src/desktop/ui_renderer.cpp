@@ -1,0 +1,206 @@
+#include "desktop/ui_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "desktop/text_renderer.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+
+namespace kestrova::desktop {
+namespace {
+
+constexpr const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+uniform vec4 uRect;    // x, y, width, height in logical pixels
+uniform vec2 uScreen;  // the logical screen
+out vec2 vUv;
+void main() {
+  vec2 p = uRect.xy + aCorner * uRect.zw;
+  gl_Position = vec4(p / uScreen * 2.0 - 1.0, 0.0, 1.0);
+  vUv = aCorner;
+}
+)";
+
+constexpr const char* kFragmentShader = R"(#version 330 core
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+in vec2 vUv;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv) * uColor; }
+)";
+
+// Text textures unused this many frames are freed (a clock's changing digits
+// would otherwise pile up).
+constexpr std::uint64_t kTextKeepFrames = 300;
+
+// The alignment of a text, where the component has one.
+template <class T>
+platform::TextAlignment AlignmentOf(const T& text) {
+  if constexpr (requires { text.alignment; }) {
+    return text.alignment;
+  } else {
+    return platform::TextAlignment::UpperLeft;
+  }
+}
+
+}  // namespace
+
+struct UiRenderer::Gl {
+  GlShader shader;
+  GLuint vao = 0;
+  GLuint vbo = 0;
+  GLint rect = -1;
+  GLint screen = -1;
+  GLint color = -1;
+  GLint texture = -1;
+
+  ~Gl() {
+    if (vbo) glDeleteBuffers(1, &vbo);
+    if (vao) glDeleteVertexArrays(1, &vao);
+  }
+};
+
+UiRenderer::UiRenderer(TextureCache& textures, TextRenderer* text) : _textures(textures), _text(text) {}
+
+UiRenderer::~UiRenderer() = default;
+
+bool UiRenderer::Initialize(std::string& error) {
+  auto gl = std::make_unique<Gl>();
+  if (!gl->shader.Build(kVertexShader, kFragmentShader, error)) {
+    error = "interface shader: " + error;
+    return false;
+  }
+  gl->rect = gl->shader.Uniform("uRect");
+  gl->screen = gl->shader.Uniform("uScreen");
+  gl->color = gl->shader.Uniform("uColor");
+  gl->texture = gl->shader.Uniform("uTexture");
+
+  const float corners[] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
+  glGenVertexArrays(1, &gl->vao);
+  glGenBuffers(1, &gl->vbo);
+  glBindVertexArray(gl->vao);
+  glBindBuffer(GL_ARRAY_BUFFER, gl->vbo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+  glBindVertexArray(0);
+
+  const std::uint8_t white[4] = {255, 255, 255, 255};
+  if (!_white.Upload(1, 1, white)) {
+    error = "cannot make the interface's white texture";
+    return false;
+  }
+  _gl = std::move(gl);
+  return true;
+}
+
+void UiRenderer::DrawQuad(float x, float y, float width, float height, const GlTexture& texture, const float color[4]) {
+  glUniform4f(_gl->rect, x, y, width, height);
+  glUniform4f(_gl->color, color[0], color[1], color[2], color[3]);
+  texture.Bind(0);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+UiRenderer::TextEntry* UiRenderer::TextTexture(const TextKey& key) {
+  auto it = _texts.find(key);
+  if (it == _texts.end()) {
+    const TextBitmap bitmap = _text->Render(key.text, key.fontSize, glm::vec4(1.0f), key.maxWidth, key.alignment);
+    TextEntry entry;
+    if (bitmap.width > 0 && bitmap.height > 0) {
+      entry.texture.Upload(bitmap.width, bitmap.height, bitmap.rgba.data());
+      entry.width = bitmap.width;
+      entry.height = bitmap.height;
+    }
+    it = _texts.emplace(key, std::move(entry)).first;
+  }
+  it->second.lastFrame = _frame;
+  return it->second.texture.IsValid() ? &it->second : nullptr;
+}
+
+void UiRenderer::DropStaleTexts() {
+  std::erase_if(_texts, [&](const auto& entry) { return entry.second.lastFrame + kTextKeepFrames < _frame; });
+}
+
+void UiRenderer::Draw(platform::Engine& engine, glm::ivec2 pixelSize) {
+  if (!_gl || pixelSize.x <= 0 || pixelSize.y <= 0) return;
+  ++_frame;
+  // Pixels per logical pixel: texts are rasterised at this density.
+  const float density = static_cast<float>(pixelSize.y) / platform::kLogicalScreenHeight;
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  _gl->shader.Use();
+  glUniform2f(_gl->screen, platform::kLogicalScreenWidth, platform::kLogicalScreenHeight);
+  glUniform1i(_gl->texture, 0);
+  glBindVertexArray(_gl->vao);
+
+  for (const platform::UiGraphic& g : platform::CollectUiGraphics(engine)) {
+    const platform::GameObject& object = g.graphic->GetGameObject();
+    const platform::RectTransform* rectTransform = object.GetComponent<platform::RectTransform>();
+    if (!rectTransform) continue;
+    const platform::UiRect rect = rectTransform->ScreenRect();
+    if (rect.width <= 0.0f || rect.height <= 0.0f) continue;
+    const float alpha = platform::GroupAlpha(object);
+    if (alpha <= 0.0f) continue;
+
+    if (const auto* image = dynamic_cast<const platform::Image*>(g.graphic)) {
+      const float color[4] = {image->color.r, image->color.g, image->color.b, image->color.a * alpha};
+      if (color[3] <= 0.0f) continue;
+      const GlTexture* texture = image->sprite.empty() ? nullptr : _textures.Get(image->sprite);
+      DrawQuad(rect.x, rect.y, rect.width, rect.height, texture && texture->IsValid() ? *texture : _white, color);
+      continue;
+    }
+    const auto* text = dynamic_cast<const platform::Text*>(g.graphic);
+    if (!text || !_text || text->text.empty() || text->fontSize <= 0) continue;
+    const float color[4] = {text->color.r, text->color.g, text->color.b, text->color.a * alpha};
+    if (color[3] <= 0.0f) continue;
+    const platform::TextAlignment alignment = AlignmentOf(*text);
+    // Scaled elements (a popup growing in, a pressed button) scale their
+    // text too: rasterised at the size it shows at.
+    const float scale = std::abs(rectTransform->Place().scale.y);
+    const int textPixels = static_cast<int>(std::lround(static_cast<float>(text->fontSize) * density * scale));
+    if (textPixels <= 0) continue;
+    TextKey key{text->text, textPixels, std::max(1, static_cast<int>(std::floor(rect.width * density))), alignment};
+    TextEntry* entry = TextTexture(key);
+    if (!entry) continue;
+    // The bitmap in logical pixels, placed in the rectangle by the alignment
+    // and snapped to whole target pixels so glyphs stay crisp.
+    const float width = static_cast<float>(entry->width) / density;
+    const float height = static_cast<float>(entry->height) / density;
+    float x = rect.x;
+    switch (platform::HorizontalOf(alignment)) {
+      case platform::HorizontalAlignment::Left:
+        break;
+      case platform::HorizontalAlignment::Center:
+        x = rect.x + (rect.width - width) * 0.5f;
+        break;
+      case platform::HorizontalAlignment::Right:
+        x = rect.x + rect.width - width;
+        break;
+    }
+    float y = rect.y + rect.height - height;
+    switch (platform::VerticalOf(alignment)) {
+      case platform::VerticalAlignment::Upper:
+        break;
+      case platform::VerticalAlignment::Middle:
+        y = rect.y + (rect.height - height) * 0.5f;
+        break;
+      case platform::VerticalAlignment::Lower:
+        y = rect.y;
+        break;
+    }
+    x = std::round(x * density) / density;
+    y = std::round(y * density) / density;
+    DrawQuad(x, y, width, height, entry->texture, color);
+  }
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  DropStaleTexts();
+}
+
+}  // namespace kestrova::desktop

@@ -1,0 +1,75 @@
+// Draws the engine's interface: every shown Image (its colour times its
+// sprite's texture, or a render texture a camera draws into) and Text, in
+// the engine's drawing order (platform::CollectUiGraphics, the reverse of
+// the hit-test order), each in its RectTransform's screen rectangle and
+// faded by the CanvasGroups above it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include <glm/vec2.hpp>
+
+#include "desktop/gl_util.h"
+#include "platform/text_layout.h"
+
+namespace kestrova::platform {
+class Engine;
+}
+
+namespace kestrova::desktop {
+
+class TextRenderer;
+
+class UiRenderer {
+ public:
+  // `text` may be null: texts are then skipped.
+  UiRenderer(TextureCache& textures, TextRenderer* text);
+  ~UiRenderer();
+  UiRenderer(const UiRenderer&) = delete;
+  UiRenderer& operator=(const UiRenderer&) = delete;
+
+  // Builds the shader and the quad; needs a current GL context.
+  bool Initialize(std::string& error);
+
+  // Draws over the bound framebuffer, whose viewport of `pixelSize` shows the
+  // whole 480 x 800 logical screen. Texts are rasterised at that pixel
+  // density, so they stay sharp on a larger target.
+  void Draw(platform::Engine& engine, glm::ivec2 pixelSize);
+
+  // Text textures kept for reuse (for tests and statistics).
+  std::size_t CachedTextCount() const { return _texts.size(); }
+
+ private:
+  struct Gl;
+  struct TextKey {
+    std::string text;
+    int fontSize = 0;  // pixels at the target's density
+    int maxWidth = 0;
+    platform::TextAlignment alignment = platform::TextAlignment::UpperLeft;
+    auto operator<=>(const TextKey&) const = default;
+  };
+  struct TextEntry {
+    GlTexture texture;
+    int width = 0;  // bitmap pixels
+    int height = 0;
+    std::uint64_t lastFrame = 0;
+  };
+
+  void DrawQuad(float x, float y, float width, float height, const GlTexture& texture, const float color[4]);
+  // The text drawn white (tinted when drawn); null when it draws nothing.
+  TextEntry* TextTexture(const TextKey& key);
+  void DropStaleTexts();
+
+  TextureCache& _textures;
+  TextRenderer* _text;
+  std::unique_ptr<Gl> _gl;
+  GlTexture _white;
+  std::map<TextKey, TextEntry> _texts;
+  std::uint64_t _frame = 0;
+};
+
+}  // namespace kestrova::desktop

@@ -1,0 +1,246 @@
+#include "desktop/window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <epoxy/gl.h>
+#include <link.h>
+
+#include "platform/log.h"
+
+namespace kestrova::desktop {
+
+PixelRect FitLetterbox(glm::ivec2 drawable, glm::ivec2 logical) {
+  if (drawable.x <= 0 || drawable.y <= 0 || logical.x <= 0 || logical.y <= 0) return {};
+  const double scale =
+      std::min(static_cast<double>(drawable.x) / logical.x, static_cast<double>(drawable.y) / logical.y);
+  const int width = std::clamp(static_cast<int>(std::lround(logical.x * scale)), 1, drawable.x);
+  const int height = std::clamp(static_cast<int>(std::lround(logical.y * scale)), 1, drawable.y);
+  return PixelRect{(drawable.x - width) / 2, (drawable.y - height) / 2, width, height};
+}
+
+glm::vec2 WindowToLogical(glm::vec2 windowPoint, glm::ivec2 windowSize, glm::ivec2 drawableSize, glm::ivec2 logical) {
+  if (windowSize.x <= 0 || windowSize.y <= 0) return windowPoint;
+  const PixelRect box = FitLetterbox(drawableSize, logical);
+  if (box.width <= 0 || box.height <= 0) return windowPoint;
+  // Points to pixels, then y flipped: window rows run down, the logical
+  // screen's y runs up.
+  const float pixelX = windowPoint.x * static_cast<float>(drawableSize.x) / static_cast<float>(windowSize.x);
+  const float pixelY = windowPoint.y * static_cast<float>(drawableSize.y) / static_cast<float>(windowSize.y);
+  const float upY = static_cast<float>(drawableSize.y) - pixelY;
+  return {(pixelX - static_cast<float>(box.x)) * static_cast<float>(logical.x) / static_cast<float>(box.width),
+          (upY - static_cast<float>(box.y)) * static_cast<float>(logical.y) / static_cast<float>(box.height)};
+}
+
+namespace {
+
+bool IsHeadlessDriver(const std::string& driver) { return driver == "offscreen" || driver == "dummy"; }
+
+// Mesa unloads its driver module when the last GL display closes; what the
+// driver keeps for the whole process then looks leaked (from an unknown
+// module) to LeakSanitizer in the sanitizer builds. Keeping the loaded
+// driver modules resident for the life of the process keeps it reachable.
+void KeepGlDriversLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        const std::string_view path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+        if (path.find("_dri.so") != std::string_view::npos || path.find("libgallium") != std::string_view::npos) {
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+}
+
+std::string GlString(GLenum name) {
+  const auto* text = reinterpret_cast<const char*>(glGetString(name));
+  return text ? text : "";
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::Create(const WindowOptions& options, WindowError& error) {
+  error = {};
+  std::unique_ptr<Window> window(new Window());
+  window->_offscreen = options.offscreen;
+
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    // An SDL_VIDEODRIVER set in the environment still wins over this hint,
+    // so a run under a virtual X server can ask for "x11".
+    if (options.offscreen) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    } else {
+      SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    }
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error.failure = options.offscreen ? WindowFailure::Other : WindowFailure::NoDisplay;
+    error.message = std::string(options.offscreen ? "" : "no display: ") + "cannot start SDL video: " + SDL_GetError();
+    return nullptr;
+  }
+  window->_videoStarted = true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  window->_videoDriver = driver ? driver : "";
+  if (!options.offscreen && IsHeadlessDriver(window->_videoDriver)) {
+    error.failure = WindowFailure::NoDisplay;
+    error.message = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are " +
+                    std::string(std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") ? "set" : "not set") +
+                    "; SDL found only its \"" + window->_videoDriver + "\" driver)";
+    return nullptr;
+  }
+
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     std::max(1, options.width), std::max(1, options.height), flags);
+  if (!window->_window) {
+    error.failure = WindowFailure::Other;
+    error.message = std::string("cannot open a window: ") + SDL_GetError();
+    return nullptr;
+  }
+  window->_context = SDL_GL_CreateContext(window->_window);
+  if (!window->_context) {
+    error.failure = WindowFailure::NoContext;
+    error.message = std::string("cannot make an OpenGL 3.3 core context: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_GL_MakeCurrent(window->_window, window->_context);
+  if (epoxy_gl_version() < 33) {
+    error.failure = WindowFailure::NoContext;
+    error.message = "the OpenGL context is version " + std::to_string(epoxy_gl_version() / 10) + "." +
+                    std::to_string(epoxy_gl_version() % 10) + ", 3.3 is needed";
+    return nullptr;
+  }
+  if (options.vsync) {
+    // Adaptive first (late frames tear instead of halving the rate).
+    window->_vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+  } else {
+    SDL_GL_SetSwapInterval(0);
+  }
+  KeepGlDriversLoaded();
+  window->_glDescription = GlString(GL_VERSION) + " (" + GlString(GL_RENDERER) + ")";
+  KLOG_INFO("desktop", "window {}x{} on the \"{}\" video driver, OpenGL {}, vsync {}", options.width, options.height,
+            window->_videoDriver, window->_glDescription, window->_vsync ? "on" : "off");
+  return window;
+}
+
+Window::~Window() {
+  if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
+  if (_window) SDL_DestroyWindow(_window);
+  if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+glm::ivec2 Window::Size() const {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(_window, &width, &height);
+  return {width, height};
+}
+
+glm::ivec2 Window::DrawableSize() const {
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(_window, &width, &height);
+  return {width, height};
+}
+
+bool Window::IsFullscreen() const { return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+void Window::SetFullscreen(bool on) {
+  if (SDL_SetWindowFullscreen(_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    KLOG_WARN("desktop", "cannot switch full screen {}: {}", on ? "on" : "off", SDL_GetError());
+  }
+}
+
+void Window::Swap() { SDL_GL_SwapWindow(_window); }
+
+std::vector<WindowEvent> Window::PollEvents() {
+  std::vector<WindowEvent> out;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) Translate(&event, out);
+  return out;
+}
+
+int Window::FingerPointer(std::int64_t fingerId, bool down, bool up) {
+  for (std::size_t i = 0; i < _fingers.size(); ++i) {
+    if (_fingers[i] == fingerId) {
+      if (up) _fingers[i].reset();
+      return static_cast<int>(i) + 1;
+    }
+  }
+  if (!down) return 0;  // a finger that went down before we looked: not tracked
+  for (std::size_t i = 0; i < _fingers.size(); ++i) {
+    if (!_fingers[i]) {
+      _fingers[i] = fingerId;
+      return static_cast<int>(i) + 1;
+    }
+  }
+  _fingers.emplace_back(fingerId);
+  return static_cast<int>(_fingers.size());
+}
+
+void Window::Translate(const void* sdlEvent, std::vector<WindowEvent>& out) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+  const auto logical = [&](float x, float y) { return WindowToLogical({x, y}, Size(), DrawableSize()); };
+  switch (e.type) {
+    case SDL_QUIT:
+      out.push_back({WindowEvent::Kind::Quit});
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == SDL_GetWindowID(_window)) {
+        out.push_back({WindowEvent::Kind::Quit});
+      }
+      break;
+    case SDL_KEYDOWN:
+      if (e.key.repeat != 0) break;
+      if (e.key.keysym.scancode == SDL_SCANCODE_F11) out.push_back({WindowEvent::Kind::ToggleFullscreen});
+      if (e.key.keysym.scancode == SDL_SCANCODE_F12) out.push_back({WindowEvent::Kind::Screenshot});
+      if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
+        out.push_back({WindowEvent::Kind::Back});
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      // Touches come as finger events too; SDL's mouse copies of them are skipped.
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      out.push_back({e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::PointerDown : WindowEvent::Kind::PointerUp,
+                     logical(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), 0});
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      out.push_back(
+          {WindowEvent::Kind::PointerMove, logical(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), 0});
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: {
+      const bool down = e.type == SDL_FINGERDOWN;
+      const bool up = e.type == SDL_FINGERUP;
+      const int pointer = FingerPointer(e.tfinger.fingerId, down, up);
+      if (pointer == 0) break;
+      // Finger positions are fractions of the window.
+      const glm::ivec2 size = Size();
+      const glm::vec2 at = logical(e.tfinger.x * static_cast<float>(size.x), e.tfinger.y * static_cast<float>(size.y));
+      const WindowEvent::Kind kind =
+          down ? WindowEvent::Kind::PointerDown : (up ? WindowEvent::Kind::PointerUp : WindowEvent::Kind::PointerMove);
+      out.push_back({kind, at, pointer});
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace kestrova::desktop

@@ -1,0 +1,452 @@
+#include "desktop/ui_renderer.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include "desktop/frame_renderer.h"
+#include "desktop/gl_test_context.h"
+#include "desktop/text_renderer.h"
+#include "platform/asset_package.h"
+#include "platform/engine.h"
+#include "platform/scene3d.h"
+#include "platform/ui.h"
+#include "support/test_support.h"
+
+namespace kestrova::desktop {
+namespace {
+
+using platform::GameObject;
+
+const glm::vec4 kRed(1, 0, 0, 1);
+const glm::vec4 kGreen(0, 1, 0, 1);
+const glm::vec4 kBlue(0, 0, 1, 1);
+const glm::vec4 kWhite(1, 1, 1, 1);
+const glm::vec4 kBlack(0, 0, 0, 1);
+
+::testing::AssertionResult Near(glm::u8vec4 actual, glm::vec4 expected, int tolerance = 2) {
+  for (int i = 0; i < 3; ++i) {
+    const int want = static_cast<int>(expected[i] * 255.0f + 0.5f);
+    if (std::abs(static_cast<int>(actual[i]) - want) > tolerance) {
+      return ::testing::AssertionFailure()
+             << "pixel (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b) << "), expected ("
+             << expected.r * 255 << ", " << expected.g * 255 << ", " << expected.b * 255 << ")";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The interface (and cameras) drawn by the frame renderer into its logical
+// 480 x 800 framebuffer and read back.
+class UiRendererTest : public test::GlTest {
+ public:  // the case tables build their scenes through these
+  void SetUp() override {
+    test::GlTest::SetUp();
+    if (IsSkipped()) return;
+    _engine =
+        std::make_unique<platform::Engine>(platform::EngineSettings{_dir.Path() / "content", _dir.Path() / "save", {}});
+    std::string error;
+    _text = std::make_unique<TextRenderer>();
+    if (!_text->Initialize(error)) {
+      _textError = error;
+      _text.reset();
+    }
+    _renderer = std::make_unique<FrameRenderer>(*_engine, _text.get());
+    ASSERT_TRUE(_renderer->Initialize(error)) << error;
+  }
+
+  void TearDown() override {
+    _renderer.reset();
+    _text.reset();
+    _engine.reset();
+    test::GlTest::TearDown();
+  }
+
+  GameObject& AddCanvas(const std::string& name, int sortingOrder = 0, GameObject* parent = nullptr) {
+    GameObject& object = parent ? parent->AddChild(name) : _engine->CreateObject(name);
+    auto& canvas = object.AddComponent<platform::Canvas>();
+    canvas.sortingOrder = sortingOrder;
+    if (parent) canvas.overrideSorting = true;
+    object.AddComponent<platform::RectTransform>();
+    return object;
+  }
+
+  // An element stretched over the anchors' region of its parent.
+  GameObject& AddRect(GameObject& parent, const std::string& name, glm::vec2 anchorMin, glm::vec2 anchorMax) {
+    GameObject& object = parent.AddChild(name);
+    auto& rect = object.AddComponent<platform::RectTransform>();
+    rect.SetAnchors(anchorMin, anchorMax);
+    rect.SetSizeDelta({0.0f, 0.0f});
+    return object;
+  }
+
+  platform::Image& AddImage(GameObject& parent, const std::string& name, glm::vec2 anchorMin, glm::vec2 anchorMax,
+                            glm::vec4 color, const std::string& sprite = "") {
+    auto& image = AddRect(parent, name, anchorMin, anchorMax).AddComponent<platform::Image>();
+    image.color = color;
+    image.sprite = sprite;
+    return image;
+  }
+
+  platform::Texture Draw(const std::string& pngName) {
+    _renderer->Draw();
+    platform::Texture picture = _renderer->ReadPixels();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    if (!pngName.empty()) test::SaveTestPng("ui_" + pngName, picture.width, picture.height, picture.pixels);
+    return picture;
+  }
+
+  // The pixel at a logical point (origin bottom-left).
+  static glm::u8vec4 At(const platform::Texture& t, int x, int y) {
+    const std::size_t i =
+        (static_cast<std::size_t>(t.height - 1 - y) * static_cast<std::size_t>(t.width) + static_cast<std::size_t>(x)) *
+        4;
+    return {t.pixels[i], t.pixels[i + 1], t.pixels[i + 2], t.pixels[i + 3]};
+  }
+
+  kestrova::test::TempDir _dir;
+  std::unique_ptr<platform::Engine> _engine;
+  std::unique_ptr<TextRenderer> _text;
+  std::string _textError;
+  std::unique_ptr<FrameRenderer> _renderer;
+};
+
+TEST_F(UiRendererTest, ImagesShowTheirColoursWhereTheyAreAndTextLeavesInk) {
+  if (!_text) GTEST_SKIP() << "no font for texts: " << _textError;
+  GameObject& canvas = AddCanvas("Canvas");
+  AddImage(canvas, "Background", {0, 0}, {1, 1}, kBlack);
+  AddImage(canvas, "LowerLeft", {0, 0}, {0.5f, 0.25f}, kRed);
+  AddImage(canvas, "UpperRight", {0.5f, 0.75f}, {1, 1}, kBlue);
+  GameObject& label = AddRect(canvas, "Label", {0.1f, 0.4f}, {0.9f, 0.6f});  // x 48..432, y 320..480
+  auto& text = label.AddComponent<platform::Text>();
+  text.text = "Kestrova 脱出";
+  text.fontSize = 40;
+  text.color = kWhite;
+
+  const platform::Texture picture = Draw("images_and_text");
+  ASSERT_EQ(glm::ivec2(picture.width, picture.height), glm::ivec2(480, 800));
+  struct Probe {
+    glm::ivec2 at;
+    glm::vec4 color;
+  };
+  for (const Probe& p :
+       {Probe{{10, 10}, kRed}, Probe{{230, 190}, kRed}, Probe{{250, 190}, kBlack}, Probe{{250, 610}, kBlue},
+        Probe{{470, 790}, kBlue}, Probe{{230, 790}, kBlack}, Probe{{240, 250}, kBlack}}) {
+    SCOPED_TRACE(testing::Message() << "at " << p.at.x << ", " << p.at.y);
+    EXPECT_TRUE(Near(At(picture, p.at.x, p.at.y), p.color));
+  }
+  // Ink inside the label's rectangle, none outside it between the images.
+  int inside = 0, outside = 0;
+  for (int y = 200; y < 600; ++y) {
+    for (int x = 0; x < 480; ++x) {
+      const bool ink = At(picture, x, y) != glm::u8vec4(0, 0, 0, 255);
+      const bool inRect = x >= 48 && x < 432 && y >= 320 && y < 480;
+      (inRect ? inside : outside) += ink ? 1 : 0;
+    }
+  }
+  EXPECT_GT(inside, 200);
+  EXPECT_EQ(outside, 0);
+}
+
+// Which colour ends on top at the centre of the screen, for the rules of
+// drawing order, opacity and visibility.
+TEST_F(UiRendererTest, DrawingOrderOpacityAndVisibility) {
+  struct Case {
+    const char* name;
+    std::function<void(UiRendererTest&)> build;
+    glm::vec4 centre;
+  };
+  const glm::vec2 all0(0, 0), all1(1, 1);
+  const Case cases[] = {
+      {"a later sibling is drawn over an earlier one",
+       [&](UiRendererTest& t) {
+         GameObject& c = t.AddCanvas("C");
+         t.AddImage(c, "A", all0, all1, kRed);
+         t.AddImage(c, "B", all0, all1, kGreen);
+       },
+       kGreen},
+      {"a child is drawn over its parent",
+       [&](UiRendererTest& t) {
+         GameObject& c = t.AddCanvas("C");
+         platform::Image& parent = t.AddImage(c, "Parent", all0, all1, kRed);
+         t.AddImage(parent.GetGameObject(), "Child", all0, all1, kBlue);
+       },
+       kBlue},
+      {"a higher sorting order is on top whatever the scene order",
+       [&](UiRendererTest& t) {
+         t.AddImage(t.AddCanvas("Top", 5), "A", all0, all1, kGreen);
+         t.AddImage(t.AddCanvas("Bottom", 1), "B", all0, all1, kRed);
+       },
+       kGreen},
+      {"a nested canvas with its own order leaves its parent's layer",
+       [&](UiRendererTest& t) {
+         // In hierarchy order the inner canvas would come last, on top.
+         GameObject& outer = t.AddCanvas("Outer", 0);
+         t.AddImage(outer, "Over", all0, all1, kRed);
+         t.AddImage(t.AddCanvas("Inner", -1, &outer), "Under", all0, all1, kBlue);
+       },
+       kRed},
+      {"canvas group opacities multiply down the hierarchy",
+       [&](UiRendererTest& t) {
+         GameObject& c = t.AddCanvas("C");
+         t.AddImage(c, "Ground", all0, all1, kBlack);
+         GameObject& outer = t.AddRect(c, "Outer", all0, all1);
+         outer.AddComponent<platform::CanvasGroup>().alpha = 0.5f;
+         GameObject& inner = t.AddRect(outer, "Inner", all0, all1);
+         inner.AddComponent<platform::CanvasGroup>().alpha = 0.5f;
+         t.AddImage(inner, "White", all0, all1, glm::vec4(1, 1, 1, 0.8f));
+       },
+       glm::vec4(0.2f, 0.2f, 0.2f, 1)},
+      {"a disabled canvas hides everything under it",
+       [&](UiRendererTest& t) {
+         GameObject& c = t.AddCanvas("C");
+         t.AddImage(c, "Ground", all0, all1, kBlue);
+         GameObject& off = t.AddCanvas("Off", 3);
+         off.GetComponent<platform::Canvas>()->SetEnabled(false);
+         t.AddImage(off, "Hidden", all0, all1, kRed);
+       },
+       kBlue},
+      {"an inactive object and a disabled image are not drawn",
+       [&](UiRendererTest& t) {
+         GameObject& c = t.AddCanvas("C");
+         t.AddImage(c, "Ground", all0, all1, kGreen);
+         t.AddImage(c, "Inactive", all0, all1, kRed).GetGameObject().SetActive(false);
+         t.AddImage(c, "Disabled", all0, all1, kBlue).SetEnabled(false);
+       },
+       kGreen},
+      {"an element moves and scales with its transform",
+       [&](UiRendererTest& t) {
+         GameObject& c = t.AddCanvas("C");
+         t.AddImage(c, "Ground", all0, all1, kBlack);
+         platform::Image& moved = t.AddImage(c, "Moved", all0, {0.1f, 0.1f}, kRed);  // 48 x 80 at the corner
+         moved.GetTransform().SetLocalPosition({216.0f, 360.0f, 0.0f});              // now around the centre
+         platform::Image& shrunk = t.AddImage(c, "Shrunk", all0, all1, kBlue);       // to its lower-left corner
+         shrunk.GetComponent<platform::RectTransform>()->SetPivot({0.0f, 0.0f});
+         shrunk.GetTransform().SetLocalScale({0.01f, 0.01f, 1.0f});
+       },
+       kRed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& root : _engine->Roots()) root->Destroy();
+    _engine->FlushDestroyed();
+    c.build(*this);
+    const platform::Texture picture = Draw("");
+    EXPECT_TRUE(Near(At(picture, 240, 400), c.centre));
+  }
+}
+
+TEST_F(UiRendererTest, TextFollowsItsAlignmentInsideTheRectangle) {
+  if (!_text) GTEST_SKIP() << "no font for texts: " << _textError;
+  GameObject& canvas = AddCanvas("Canvas");
+  AddImage(canvas, "Background", {0, 0}, {1, 1}, kBlack);
+  GameObject& label = AddRect(canvas, "Label", {0, 0}, {1, 1});
+  auto& text = label.AddComponent<platform::Text>();
+  text.text = "Ag";
+  text.fontSize = 32;
+  text.color = kWhite;
+  // The ink's bounding box for each placement.
+  struct Box {
+    int minX = 480, minY = 800, maxX = -1, maxY = -1;
+  };
+  const auto inkBox = [&](const platform::Texture& picture) {
+    Box b;
+    for (int y = 0; y < 800; ++y) {
+      for (int x = 0; x < 480; ++x) {
+        if (At(picture, x, y).r < 128) continue;
+        b.minX = std::min(b.minX, x);
+        b.maxX = std::max(b.maxX, x);
+        b.minY = std::min(b.minY, y);
+        b.maxY = std::max(b.maxY, y);
+      }
+    }
+    return b;
+  };
+  struct Case {
+    platform::TextAlignment alignment;
+    const char* name;
+    int horizontal;  // -1 left, 0 centre, 1 right
+    int vertical;    // 1 top, 0 middle, -1 bottom
+  };
+  using A = platform::TextAlignment;
+  const Case cases[] = {
+      {A::UpperLeft, "upper left", -1, 1},
+      {A::MiddleCenter, "middle centre", 0, 0},
+      {A::LowerRight, "lower right", 1, -1},
+      {A::UpperCenter, "upper centre", 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if constexpr (requires { text.alignment; }) {
+      text.alignment = c.alignment;
+    } else {
+      if (c.alignment != A::UpperLeft) continue;  // the component has no alignment yet
+    }
+    const Box b = inkBox(Draw(std::string("text_") +
+                              (c.horizontal < 0   ? "l"
+                               : c.horizontal > 0 ? "r"
+                                                  : "c") +
+                              (c.vertical > 0   ? "u"
+                               : c.vertical < 0 ? "d"
+                                                : "m")));
+    ASSERT_GE(b.maxX, 0) << "no ink";
+    const int centreX = (b.minX + b.maxX) / 2;
+    const int centreY = (b.minY + b.maxY) / 2;
+    switch (c.horizontal) {
+      case -1:
+        EXPECT_LT(b.minX, 12);
+        break;
+      case 0:
+        EXPECT_NEAR(centreX, 240, 12);
+        break;
+      default:
+        EXPECT_GT(b.maxX, 468);
+        break;
+    }
+    switch (c.vertical) {
+      case 1:
+        EXPECT_GT(b.maxY, 760);
+        break;
+      case 0:
+        EXPECT_NEAR(centreY, 400, 16);
+        break;
+      default:
+        EXPECT_LT(b.minY, 40);
+        break;
+    }
+  }
+}
+
+// A window twice as dense gets the same picture at twice the pixels: the
+// images at doubled places and the text rasterised twice as large, not a
+// blown-up copy nor a picture of twice the content.
+TEST_F(UiRendererTest, ADenserTargetDrawsTheSamePictureWithMorePixels) {
+  if (!_text) GTEST_SKIP() << "no font for texts: " << _textError;
+  GameObject& canvas = AddCanvas("Canvas");
+  AddImage(canvas, "Background", {0, 0}, {1, 1}, kBlack);
+  AddImage(canvas, "Corner", {0, 0}, {0.25f, 0.125f}, kRed);  // 120 x 100
+  GameObject& label = AddRect(canvas, "Label", {0.25f, 0.5f}, {0.75f, 0.75f});
+  auto& text = label.AddComponent<platform::Text>();
+  text.text = "Lens";
+  text.fontSize = 30;
+  text.color = kWhite;
+
+  struct Ink {
+    int minX = 1 << 20, minY = 1 << 20, maxX = -1, maxY = -1;
+  };
+  const auto inkOf = [](const platform::Texture& t) {
+    Ink ink;
+    for (int y = 0; y < t.height; ++y) {
+      for (int x = 0; x < t.width; ++x) {
+        if (At(t, x, y).g < 128) continue;  // white text only: the red image has no green
+        ink.minX = std::min(ink.minX, x);
+        ink.maxX = std::max(ink.maxX, x);
+        ink.minY = std::min(ink.minY, y);
+        ink.maxY = std::max(ink.maxY, y);
+      }
+    }
+    return ink;
+  };
+  _renderer->Draw({480, 800});
+  const platform::Texture single = _renderer->ReadPixels();
+  _renderer->Draw({960, 1600});
+  const platform::Texture dense = _renderer->ReadPixels();
+  test::SaveTestPng("ui_dense", dense.width, dense.height, dense.pixels);
+  ASSERT_EQ(glm::ivec2(dense.width, dense.height), glm::ivec2(960, 1600));
+
+  EXPECT_TRUE(Near(At(dense, 235, 195), kRed));
+  EXPECT_TRUE(Near(At(dense, 245, 205), kBlack));
+  const Ink a = inkOf(single);
+  const Ink b = inkOf(dense);
+  ASSERT_GE(a.maxX, 0);
+  ASSERT_GE(b.maxX, 0);
+  EXPECT_NEAR(b.minX, 2 * a.minX, 3);
+  EXPECT_NEAR(b.maxX, 2 * a.maxX + 1, 3);
+  EXPECT_NEAR(b.minY, 2 * a.minY, 3);
+  EXPECT_NEAR(b.maxY, 2 * a.maxY + 1, 3);
+  EXPECT_EQ(_renderer->PixelSize(), glm::ivec2(960, 1600));
+}
+
+TEST_F(UiRendererTest, TextShrinksWithTheScaleOfItsElement) {
+  if (!_text) GTEST_SKIP() << "no font for texts: " << _textError;
+  GameObject& canvas = AddCanvas("Canvas");
+  AddImage(canvas, "Background", {0, 0}, {1, 1}, kBlack);
+  GameObject& panel = AddRect(canvas, "Panel", {0, 0}, {1, 1});
+  auto& text = AddRect(panel, "Label", {0, 0}, {1, 1}).AddComponent<platform::Text>();
+  text.text = "HHHH";
+  text.fontSize = 60;
+  text.color = kWhite;
+  const auto inkSize = [&](const platform::Texture& t) {
+    int minX = 480, maxX = -1, minY = 800, maxY = -1;
+    for (int y = 0; y < 800; ++y) {
+      for (int x = 0; x < 480; ++x) {
+        if (At(t, x, y).r < 128) continue;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+      }
+    }
+    return glm::ivec2(maxX - minX + 1, maxY - minY + 1);
+  };
+  const glm::ivec2 full = inkSize(Draw("text_full"));
+  panel.GetTransform().SetLocalScale({0.5f, 0.5f, 1.0f});
+  const glm::ivec2 half = inkSize(Draw("text_half"));
+  ASSERT_GT(full.x, 20);
+  EXPECT_NEAR(half.x, full.x / 2, 3);
+  EXPECT_NEAR(half.y, full.y / 2, 3);
+}
+
+TEST_F(UiRendererTest, CamerasDrawTheScreenAndTheRenderTexturesImagesShow) {
+  // Two cameras on the screen, each before a box of its own colour, and one
+  // drawing into the render texture "view" before a green box.
+  const auto camera = [&](const std::string& name, glm::vec3 at, const std::string& target) -> platform::Camera& {
+    GameObject& object = _engine->CreateObject(name);
+    object.GetTransform().SetLocalPosition(at);
+    auto& c = object.AddComponent<platform::Camera>();
+    c.targetTexture = target;
+    return c;
+  };
+  const auto box = [&](const std::string& name, glm::vec3 at, float size, glm::vec4 color) {
+    GameObject& object = _engine->CreateObject(name);
+    object.GetTransform().SetLocalPosition(at);
+    object.GetTransform().SetLocalScale(glm::vec3(size));
+    auto& mesh = object.AddComponent<platform::MeshRenderer>();
+    mesh.material.color = kBlack;
+    mesh.material.emissionEnabled = true;
+    mesh.material.emissionColor = color;
+  };
+  camera("First", {0, 0, 0}, "");
+  platform::Camera& second = camera("Second", {100, 0, 0}, "");
+  camera("Viewer", {-100, 0, 0}, "view");
+  box("RedBox", {0, 0, 10}, 10.0f, kRed);
+  box("BlueBox", {100, 0, 10}, 10.0f, kBlue);
+  box("GreenBox", {-100, 0, 5}, 1.0f, kGreen);
+
+  GameObject& canvas = AddCanvas("Canvas");
+  // 200 x 100 around the point (240, 600).
+  GameObject& frame = canvas.AddChild("Frame");
+  auto& rect = frame.AddComponent<platform::RectTransform>();
+  rect.SetAnchoredPosition({0.0f, 200.0f});
+  rect.SetSizeDelta({200.0f, 100.0f});
+  frame.AddComponent<platform::Image>().sprite = "view";
+
+  platform::Texture picture = Draw("cameras_first");
+  EXPECT_TRUE(Near(At(picture, 240, 300), kRed)) << "the first screen camera draws the screen";
+  EXPECT_TRUE(Near(At(picture, 240, 600), kGreen)) << "the render texture's box shows in the image";
+  EXPECT_TRUE(Near(At(picture, 150, 560), kRed)) << "the render texture is clear around its box";
+  EXPECT_EQ(_renderer->RenderTextureCount(), 1u);
+  EXPECT_EQ(_renderer->RenderTextureSize("view", 1.0f), glm::ivec2(200, 100));
+  EXPECT_EQ(_renderer->RenderTextureSize("nobody shows this", 1.0f), glm::ivec2(512, 512));
+
+  _renderer->SetMainCamera([&] { return &second; });
+  picture = Draw("cameras_second");
+  EXPECT_TRUE(Near(At(picture, 240, 300), kBlue)) << "the chosen camera draws the screen";
+}
+
+}  // namespace
+}  // namespace kestrova::desktop

@@ -1,0 +1,363 @@
+#include "desktop/window.h"
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include "desktop/desktop_app.h"
+#include "desktop/frame_renderer.h"
+#include "platform/asset_package.h"
+#include "platform/device.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+#include "platform/ui_input.h"
+#include "support/test_support.h"
+
+namespace kestrova::desktop {
+namespace {
+
+// ---- letterbox ---------------------------------------------------------------
+
+TEST(Letterbox, FitsThePortraitScreenBetweenBars) {
+  struct Case {
+    const char* name;
+    glm::ivec2 drawable;
+    PixelRect expected;
+  };
+  const Case cases[] = {
+      {"exact size", {480, 800}, {0, 0, 480, 800}},
+      {"double density", {960, 1600}, {0, 0, 960, 1600}},
+      {"wide: bars left and right", {1000, 800}, {260, 0, 480, 800}},
+      {"tall: bars above and below", {480, 1000}, {0, 100, 480, 800}},
+      {"landscape full screen", {1920, 1080}, {636, 0, 648, 1080}},
+      {"small and wide", {600, 500}, {150, 0, 300, 500}},
+      {"empty", {0, 0}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FitLetterbox(c.drawable), c.expected);
+  }
+}
+
+TEST(Letterbox, WindowPointsMapToLogicalPoints) {
+  struct Case {
+    const char* name;
+    glm::ivec2 window;
+    glm::ivec2 drawable;
+    glm::vec2 point;     // window points, from the top-left
+    glm::vec2 expected;  // logical, from the bottom-left
+  };
+  const Case cases[] = {
+      {"top-left corner", {480, 800}, {480, 800}, {0, 0}, {0, 800}},
+      {"bottom-right corner", {480, 800}, {480, 800}, {480, 800}, {480, 0}},
+      {"upper quarter", {480, 800}, {480, 800}, {120, 200}, {120, 600}},
+      {"high density: points, not pixels", {480, 800}, {960, 1600}, {120, 200}, {120, 600}},
+      {"wide window: left bar edge", {1000, 800}, {1000, 800}, {260, 0}, {0, 800}},
+      {"wide window: centre", {1000, 800}, {1000, 800}, {500, 400}, {240, 400}},
+      {"wide window: in the left bar", {1000, 800}, {1000, 800}, {100, 400}, {-160, 400}},
+      {"scaled down", {600, 500}, {600, 500}, {450, 125}, {480, 600}},
+      {"tall window: in the top bar", {480, 1000}, {480, 1000}, {240, 50}, {240, 850}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const glm::vec2 p = WindowToLogical(c.point, c.window, c.drawable);
+    EXPECT_NEAR(p.x, c.expected.x, 1e-3f);
+    EXPECT_NEAR(p.y, c.expected.y, 1e-3f);
+  }
+}
+
+// ---- the offscreen window -----------------------------------------------------
+
+glm::u8vec4 PixelOf(const platform::Texture& t, int x, int yFromTop) {
+  const std::size_t i =
+      (static_cast<std::size_t>(yFromTop) * static_cast<std::size_t>(t.width) + static_cast<std::size_t>(x)) * 4;
+  return {t.pixels[i], t.pixels[i + 1], t.pixels[i + 2], t.pixels[i + 3]};
+}
+
+// The default framebuffer's pixel at (x, y) from the bottom-left.
+glm::u8vec4 WindowPixel(int x, int y) {
+  std::uint8_t p[4] = {};
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+  return {p[0], p[1], p[2], p[3]};
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class OffscreenWindowTest : public ::testing::Test {
+ protected:
+  platform::Engine& Engine() { return *_engine; }
+
+  test::TempDir _saves;
+  std::unique_ptr<platform::Engine> _engine =
+      std::make_unique<platform::Engine>(platform::EngineSettings{KESTROVA_TEST_DATA, _saves.Path()},
+                                         std::make_unique<platform::FixedDeviceInfo>("English"));
+};
+
+TEST_F(OffscreenWindowTest, ClearsToAColourTheScreenshotReadsBackAndPresentsBetweenBars) {
+  WindowOptions options;
+  options.offscreen = true;
+  options.width = 600;  // wider than the portrait screen: bars left and right
+  options.height = 800;
+  WindowError error;
+  std::unique_ptr<Window> window = Window::Create(options, error);
+  if (!window) GTEST_SKIP() << "no offscreen GL window: " << error.message;
+  EXPECT_EQ(window->DrawableSize(), glm::ivec2(600, 800));
+
+  FrameRenderer renderer(Engine(), nullptr);
+  std::string initError;
+  ASSERT_TRUE(renderer.Initialize(initError)) << initError;
+  renderer.SetClearColor({0.2f, 0.4f, 0.6f, 1.0f});
+  renderer.Draw();
+
+  const std::filesystem::path file = std::filesystem::path(KESTROVA_TEST_OUTPUT) / "window_clear.png";
+  ASSERT_EQ(renderer.Screenshot(file), "");
+  const std::shared_ptr<platform::Texture> shot = platform::DecodePngTexture(ReadFile(file), "shot", file.string());
+  ASSERT_TRUE(shot && shot->IsValid());
+  EXPECT_EQ(shot->width, 480);
+  EXPECT_EQ(shot->height, 800);
+  for (const glm::ivec2 p : {glm::ivec2(0, 0), glm::ivec2(240, 400), glm::ivec2(479, 799)}) {
+    SCOPED_TRACE(testing::Message() << "screenshot pixel " << p.x << ", " << p.y);
+    const glm::u8vec4 px = PixelOf(*shot, p.x, p.y);
+    EXPECT_NEAR(px.r, 51, 1);
+    EXPECT_NEAR(px.g, 102, 1);
+    EXPECT_NEAR(px.b, 153, 1);
+    EXPECT_EQ(px.a, 255);
+  }
+
+  // Scaled into the 600-wide window: 60-pixel bars on both sides.
+  renderer.Present(window->DrawableSize());
+  struct Probe {
+    int x;
+    bool picture;
+  };
+  for (const Probe p : {Probe{5, false}, Probe{58, false}, Probe{61, true}, Probe{300, true}, Probe{538, true},
+                        Probe{541, false}, Probe{595, false}}) {
+    SCOPED_TRACE(testing::Message() << "window x " << p.x);
+    const glm::u8vec4 px = WindowPixel(p.x, 400);
+    if (p.picture) {
+      EXPECT_NEAR(px.b, 153, 1);
+    } else {
+      EXPECT_EQ(px, glm::u8vec4(0, 0, 0, 255));
+    }
+  }
+}
+
+// ---- the desktop front end: input and the frame loop -------------------------
+
+// Counts its clicks.
+class ClickCounter : public platform::Component {
+  KESTROVA_COMPONENT_NO_FIELDS("ClickCounter")
+ public:
+  void Start() override {
+    GetComponent<platform::Button>()->onClick.AddListener([this] { ++clicks; });
+  }
+  int clicks = 0;
+};
+
+// Writes down each frame's real duration.
+class DeltaRecorder : public platform::Component {
+  KESTROVA_COMPONENT_NO_FIELDS("DeltaRecorder")
+ public:
+  void Update() override { deltas.push_back(Time().unscaledDeltaTime); }
+  std::vector<float> deltas;
+};
+
+void PushMouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.button = button;
+  e.button.which = which;
+  e.button.x = x;
+  e.button.y = y;
+  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  SDL_PushEvent(&e);
+}
+
+void PushFinger(Uint32 type, SDL_FingerID finger, float x, float y) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.fingerId = finger;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  SDL_PushEvent(&e);
+}
+
+void PushKey(SDL_Scancode key) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = key;
+  e.key.state = SDL_PRESSED;
+  SDL_PushEvent(&e);
+}
+
+class DesktopAppTest : public OffscreenWindowTest {
+ protected:
+  void SetUp() override {
+    DesktopOptions options;
+    options.window.offscreen = true;
+    options.onBack = [this] { ++_backs; };
+    options.screenshotFolder = _saves.Path() / "shots";
+    WindowError error;
+    _app = DesktopApp::Create(Engine(), options, error);
+    if (!_app) GTEST_SKIP() << "no offscreen desktop: " << error.message;
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+  void TearDown() override { _app.reset(); }
+
+  // The pointer events the engine delivered in its next frame.
+  std::vector<platform::PointerEvent> Delivered() {
+    _app->HandleEvents();
+    Engine().Step(1.0f / 60.0f);
+    return Engine().Input().FrameEvents();
+  }
+
+  std::unique_ptr<DesktopApp> _app;
+  int _backs = 0;
+};
+
+TEST_F(DesktopAppTest, PressesAndTouchesBecomePointerEventsInLogicalCoordinates) {
+  struct Case {
+    const char* name;
+    std::function<void()> push;
+    std::vector<platform::PointerEvent> expected;
+  };
+  using platform::PointerEventType;
+  const Case cases[] = {
+      {"left press and release, y flipped",
+       [] {
+         PushMouse(SDL_MOUSEBUTTONDOWN, 120, 200);
+         PushMouse(SDL_MOUSEBUTTONUP, 130, 210);
+       },
+       {{PointerEventType::Down, {120, 600}, 0}, {PointerEventType::Up, {130, 590}, 0}}},
+      {"right button ignored", [] { PushMouse(SDL_MOUSEBUTTONDOWN, 120, 200, SDL_BUTTON_RIGHT); }, {}},
+      {"the mouse copy of a touch ignored",
+       [] { PushMouse(SDL_MOUSEBUTTONDOWN, 120, 200, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID); },
+       {}},
+      {"two fingers get their own pointers",
+       [] {
+         PushFinger(SDL_FINGERDOWN, 77, 0.5f, 0.25f);
+         PushFinger(SDL_FINGERDOWN, 78, 0.25f, 0.75f);
+         PushFinger(SDL_FINGERUP, 77, 0.5f, 0.25f);
+         PushFinger(SDL_FINGERUP, 78, 0.25f, 0.75f);
+       },
+       {{PointerEventType::Down, {240, 600}, 1},
+        {PointerEventType::Down, {120, 200}, 2},
+        {PointerEventType::Up, {240, 600}, 1},
+        {PointerEventType::Up, {120, 200}, 2}}},
+      {"a freed finger slot is reused",
+       [] {
+         PushFinger(SDL_FINGERDOWN, 90, 0.0f, 0.0f);
+         PushFinger(SDL_FINGERUP, 90, 0.0f, 0.0f);
+       },
+       {{PointerEventType::Down, {0, 800}, 1}, {PointerEventType::Up, {0, 800}, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.push();
+    const std::vector<platform::PointerEvent> got = Delivered();
+    ASSERT_EQ(got.size(), c.expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].type, c.expected[i].type) << i;
+      EXPECT_EQ(got[i].pointerId, c.expected[i].pointerId) << i;
+      EXPECT_NEAR(got[i].position.x, c.expected[i].position.x, 1e-3f) << i;
+      EXPECT_NEAR(got[i].position.y, c.expected[i].position.y, 1e-3f) << i;
+    }
+  }
+}
+
+TEST_F(DesktopAppTest, AClickOnAButtonInTheUpperHalfReachesIt) {
+  platform::GameObject& canvasObject = Engine().CreateObject("Canvas");
+  canvasObject.AddComponent<platform::Canvas>();
+  canvasObject.AddComponent<platform::RectTransform>();
+  platform::GameObject& buttonObject = canvasObject.AddChild("Button");
+  auto& rect = buttonObject.AddComponent<platform::RectTransform>();
+  rect.SetAnchors({0.0f, 0.5f}, {1.0f, 1.0f});  // the upper half of the screen
+  rect.SetSizeDelta({0.0f, 0.0f});
+  buttonObject.AddComponent<platform::Image>();
+  buttonObject.AddComponent<platform::Button>();
+  auto& counter = buttonObject.AddComponent<ClickCounter>();
+  Engine().Step(1.0f / 60.0f);
+
+  PushMouse(SDL_MOUSEBUTTONDOWN, 240, 700);  // near the window's bottom: the lower half
+  PushMouse(SDL_MOUSEBUTTONUP, 240, 700);
+  Delivered();
+  EXPECT_EQ(counter.clicks, 0);
+  PushMouse(SDL_MOUSEBUTTONDOWN, 240, 100);
+  PushMouse(SDL_MOUSEBUTTONUP, 240, 100);
+  Delivered();
+  EXPECT_EQ(counter.clicks, 1);
+}
+
+TEST_F(DesktopAppTest, EscapeCallsBackAndF12WritesAScreenshotAfterTheFrame) {
+  PushKey(SDL_SCANCODE_ESCAPE);
+  PushKey(SDL_SCANCODE_A);
+  EXPECT_TRUE(_app->HandleEvents());
+  EXPECT_EQ(_backs, 1);
+
+  const std::filesystem::path expected = _saves.Path() / "shots" / "screenshot-0001.png";
+  EXPECT_EQ(_app->NextScreenshotPath(), expected);
+  PushKey(SDL_SCANCODE_F12);
+  _app->HandleEvents();
+  EXPECT_FALSE(std::filesystem::exists(expected)) << "written before anything was drawn";
+  _app->Render();
+  ASSERT_TRUE(std::filesystem::exists(expected));
+  const std::shared_ptr<platform::Texture> shot = platform::DecodePngTexture(ReadFile(expected), "shot", "");
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(glm::ivec2(shot->width, shot->height), glm::ivec2(480, 800));
+  EXPECT_EQ(_app->NextScreenshotPath(), _saves.Path() / "shots" / "screenshot-0002.png");
+}
+
+TEST_F(DesktopAppTest, TheFrameLoopStepsTheEngineWithBoundedRealTimeUntilClosed) {
+  auto& recorder = Engine().CreateObject("Clock").AddComponent<DeltaRecorder>();
+  DesktopOptions options;
+  _app.reset();  // one window at a time
+  options.window.offscreen = true;
+  options.window.vsync = false;
+  options.maxFrames = 4;
+  options.maxFrameSeconds = 0.05f;
+  WindowError error;
+  _app = DesktopApp::Create(Engine(), options, error);
+  ASSERT_TRUE(_app) << error.message;
+  EXPECT_EQ(_app->Run(), 4);
+  ASSERT_EQ(recorder.deltas.size(), 4u);
+  EXPECT_FLOAT_EQ(recorder.deltas[0], 1.0f / 60.0f);
+  for (std::size_t i = 1; i < recorder.deltas.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GT(recorder.deltas[i], 0.0f);
+    EXPECT_LE(recorder.deltas[i], 0.05f);
+  }
+
+  // A closed window ends the loop before its next frame.
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_EQ(_app->Run(), 0);
+  EXPECT_TRUE(_app->IsQuitRequested());
+  EXPECT_EQ(recorder.deltas.size(), 4u);
+}
+
+TEST(WindowFailure, AVisibleWindowWithoutADisplayReportsNoDisplay) {
+  if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "a display is present";
+  if (const char* forced = std::getenv("SDL_VIDEODRIVER"); forced && *forced) GTEST_SKIP() << "driver forced";
+  WindowError error;
+  std::unique_ptr<Window> window = Window::Create(WindowOptions{}, error);
+  EXPECT_FALSE(window);
+  EXPECT_EQ(error.failure, WindowFailure::NoDisplay) << error.message;
+  EXPECT_NE(error.message.find("no display"), std::string::npos) << error.message;
+}
+
+}  // namespace
+}  // namespace kestrova::desktop
