@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release preset and starts the game on
-# the bundled demo content. There is no window back end yet, so the game
-# runs headless: it plays the demo scene's frame loop, then the fixture stage
-# from a new game through its first walkthrough, printing what happened.
+# the bundled first stage. With a display it opens the game window (progress
+# is kept in the user's data folder); without one it says so and plays the
+# stage's walkthrough headless to its clear, printing the state it ends in.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
+stage="${KESTROVA_STAGE:-K01_Atelier}"
 bash scripts/install-deps.sh
 cmake --preset release
-cmake --build --preset release --target kestrova kestrova_packages
+cmake --build --preset release --target kestrova kestrova_packages kestrova_generated
 kestrova="$root/build/release/app/kestrova"
+packages="$root/build/release/packages"
+sounds="$root/build/release/generated/sounds"
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "== opening the game window on $stage (F11: full screen, Escape: back, F12: screenshot)"
+  status=0
+  "$kestrova" play --content "$root/content" --packages "$packages" --sounds "$sounds" --scene "$stage" "$@" || status=$?
+  if [ "$status" -ne 3 ]; then exit "$status"; fi
+fi
+
 saves="$(mktemp -d "${TMPDIR:-/tmp}/kestrova-play.XXXXXX")"
 trap 'rm -rf "$saves"' EXIT
-echo "== headless (no window back end yet); saves in $saves"
-"$kestrova" demo --content "$root/content" --save "$saves/demo" "$@"
-echo "== the fixture stage, first half of its walkthrough; the state at the end:"
-"$kestrova" run --content "$root/content" --packages "$root/build/release/packages" --save "$saves/stage" \
-  --scene S01_Fixture --script "$root/content/walkthroughs/S01_Fixture.part1.walk" 2>/dev/null
+echo "== no display to open a window on: playing $stage headless through its walkthrough"
+echo "   (saves in $saves; the state at the end follows)"
+"$kestrova" run --content "$root/content" --packages "$packages" --save "$saves/stage" \
+  --scene "$stage" --script "$root/content/walkthroughs/$stage.walk" 2>/dev/null

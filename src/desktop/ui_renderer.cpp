@@ -36,16 +36,6 @@ void main() { fragColor = texture(uTexture, vUv) * uColor; }
 // would otherwise pile up).
 constexpr std::uint64_t kTextKeepFrames = 300;
 
-// The alignment of a text, where the component has one.
-template <class T>
-platform::TextAlignment AlignmentOf(const T& text) {
-  if constexpr (requires { text.alignment; }) {
-    return text.alignment;
-  } else {
-    return platform::TextAlignment::UpperLeft;
-  }
-}
-
 }  // namespace
 
 struct UiRenderer::Gl {
@@ -159,7 +149,7 @@ void UiRenderer::Draw(platform::Engine& engine, glm::ivec2 pixelSize) {
     if (!text || !_text || text->text.empty() || text->fontSize <= 0) continue;
     const float color[4] = {text->color.r, text->color.g, text->color.b, text->color.a * alpha};
     if (color[3] <= 0.0f) continue;
-    const platform::TextAlignment alignment = AlignmentOf(*text);
+    const platform::TextAlignment alignment = text->alignment;
     // Scaled elements (a popup growing in, a pressed button) scale their
     // text too: rasterised at the size it shows at.
     const float scale = std::abs(rectTransform->Place().scale.y);

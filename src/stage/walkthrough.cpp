@@ -757,7 +757,8 @@ platform::Json Walkthrough::StateOf(platform::Engine& engine) {
 
     platform::Json gimmicks = platform::Json::array();
     for (const SaveGimmick& gimmick : stage->SaveGimmickList()) {
-      gimmicks.push_back({{"id", gimmick.gimmickId}, {"input", gimmick.inputValueList}, {"executed", gimmick.isExecuted}});
+      gimmicks.push_back(
+          {{"id", gimmick.gimmickId}, {"input", gimmick.inputValueList}, {"executed", gimmick.isExecuted}});
     }
     state["gimmicks"] = std::move(gimmicks);
     const GimmickManager* openGimmick = stage->CurrentGimmick();

@@ -281,11 +281,7 @@ TEST_F(UiRendererTest, TextFollowsItsAlignmentInsideTheRectangle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if constexpr (requires { text.alignment; }) {
-      text.alignment = c.alignment;
-    } else {
-      if (c.alignment != A::UpperLeft) continue;  // the component has no alignment yet
-    }
+    text.alignment = c.alignment;
     const Box b = inkBox(Draw(std::string("text_") +
                               (c.horizontal < 0   ? "l"
                                : c.horizontal > 0 ? "r"

@@ -45,7 +45,8 @@ class WalkthroughParseTest : public ::testing::TestWithParam<BadLineCase> {};
 TEST_P(WalkthroughParseTest, RefusesTheLineWithItsNumber) {
   const BadLineCase& c = GetParam();
   std::string error;
-  const std::optional<Walkthrough> script = Walkthrough::Parse(std::string("settle\n") + c.line + "\n", "t.walk", error);
+  const std::optional<Walkthrough> script =
+      Walkthrough::Parse(std::string("settle\n") + c.line + "\n", "t.walk", error);
   EXPECT_FALSE(script.has_value());
   EXPECT_EQ(error, std::string("t.walk:2: ") + c.error);
 }
@@ -110,7 +111,9 @@ class InputSinkStub : public platform::Component, public GimmickInputSink {
   bool IsGimmickExecuted() const override { return false; }
   bool IsSequenceGimmick() const override { return false; }
   bool IsGaugeAvailable() const override { return false; }
-  void UpdateInputValue(int buttonIndex, int inputValueIndex) override { inputs.emplace_back(buttonIndex, inputValueIndex); }
+  void UpdateInputValue(int buttonIndex, int inputValueIndex) override {
+    inputs.emplace_back(buttonIndex, inputValueIndex);
+  }
   void ResetInput(bool) override {}
   void CheckAnswer() override {}
   void ResetGaugeScale() override {}
@@ -296,7 +299,8 @@ TEST_F(WalkthroughStageTest, TapReachesAnItemButtonThroughThePopupPicture) {
   cover.AddComponent<platform::Image>();
   const Result covered = Play("tap Furniture/ItemStage/DialA\n");
   EXPECT_EQ(covered.code, 1);
-  EXPECT_EQ(covered.err, "t.walk:1: \"Furniture/ItemStage/DialA\" is covered by \"Canvas/Cover\" on the item picture\n");
+  EXPECT_EQ(covered.err,
+            "t.walk:1: \"Furniture/ItemStage/DialA\" is covered by \"Canvas/Cover\" on the item picture\n");
   EXPECT_EQ(sink->inputs.size(), 2u);
 }
 
@@ -327,7 +331,8 @@ TEST_F(WalkthroughStageTest, PuzzleChecksFollowTapsOnItsButtons) {
   EXPECT_EQ(r.code, 0) << r.err;
   const platform::Json state = platform::Json::parse(r.out);
   EXPECT_EQ(state["openGimmick"], "gimmick_dials");
-  EXPECT_EQ(state["gimmicks"], platform::Json::parse(R"([{"id": "gimmick_dials", "input": [0, 1], "executed": false}])"));
+  EXPECT_EQ(state["gimmicks"],
+            platform::Json::parse(R"([{"id": "gimmick_dials", "input": [0, 1], "executed": false}])"));
 
   // The checks fail with what they found.
   const struct {

@@ -1,0 +1,301 @@
+// Frame times of the game window: a stage drawn at 480 x 800 in the offscreen
+// window (no display needed; on a machine without a GPU this is Mesa's
+// software OpenGL), played for a fixed number of frames of simulated time.
+// A walkthrough is played first, each of its frames drawn; after it the
+// player keeps moving between rooms with the move buttons until the frames
+// are all played. Each frame's wall time (step, draw, present and glFinish)
+// is measured; the table gives the mean, median, 99th percentile and worst.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+#include <epoxy/gl.h>
+#include <fmt/format.h>
+
+#include "desktop/desktop_app.h"
+#include "home/game_components.h"
+#include "platform/device.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/log.h"
+#include "platform/tween.h"
+#include "stage/stage_manager.h"
+#include "stage/walkthrough.h"
+#include "toolkit/mot_fader.h"
+
+namespace kestrova {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct BenchOptions {
+  std::filesystem::path contentFolder = KESTROVA_BENCH_CONTENT;
+  std::filesystem::path packagedDataFolder = KESTROVA_BENCH_PACKAGES;
+  std::filesystem::path saveFolder = std::filesystem::temp_directory_path() / "kestrova-frame-bench";
+  std::string sceneName = "S02_Puzzles";
+  std::filesystem::path scriptFile = std::filesystem::path(KESTROVA_BENCH_CONTENT) / "walkthroughs" / "S02_Puzzles.resume1.walk";
+  std::string deviceLanguage = "Japanese";
+  int frames = 3600;
+  int fps = 60;
+};
+
+// Times of one frame, in milliseconds.
+struct FrameTime {
+  double step = 0.0;
+  double draw = 0.0;  // drawing, presenting, swapping and waiting for the GL to finish
+  double Total() const { return step + draw; }
+};
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Everything that still moves: a fade, a tween, a busy touch event.
+bool Settled(platform::Engine& engine) {
+  StageManager* stage = StageManager::Instance(engine);
+  if (!stage || !stage->IsAvailableTouch() || stage->IsEventProcessing()) return false;
+  if (engine.Tweens().ActiveCount() > 0) return false;
+  if (MotFader* fader = engine.FindObjectOfType<MotFader>(); fader && fader->IsFading()) return false;
+  return true;
+}
+
+class FrameBench {
+ public:
+  FrameBench(platform::Engine& engine, desktop::DesktopApp& app, const BenchOptions& options)
+      : _engine(engine), _app(app), _options(options), _delta(1.0f / static_cast<float>(options.fps)) {
+    _times.reserve(static_cast<std::size_t>(options.frames));
+  }
+
+  bool Full() const { return static_cast<int>(_times.size()) >= _options.frames; }
+  const std::vector<FrameTime>& Times() const { return _times; }
+  int FailedActions() const { return _failedActions; }
+
+  // One drawn frame; `step` advances the engine by exactly one frame.
+  void Frame(const std::function<void()>& step) {
+    const Clock::time_point start = Clock::now();
+    step();
+    const Clock::time_point stepped = Clock::now();
+    _app.HandleEvents();
+    _app.Render();
+    glFinish();
+    _times.push_back({Milliseconds(stepped - start), Milliseconds(Clock::now() - stepped)});
+  }
+  void Frames(int count) {
+    for (int i = 0; i < count && !Full(); ++i) Frame([this] { _engine.Step(_delta); });
+  }
+  // Frames until nothing moves, at most `seconds`' worth; false when it did not settle.
+  bool Settle(double seconds) {
+    const int limit = static_cast<int>(seconds * _options.fps) + 1;
+    Frames(1);
+    for (int i = 0; !Settled(_engine); ++i) {
+      if (i >= limit || Full()) return Full();
+      Frames(1);
+    }
+    return true;
+  }
+
+  // Plays the script's actions, each drawn frame timed. Actions that step
+  // one frame themselves (taps, a new game) are played through a one-line
+  // walkthrough as one frame; checks run between frames. False, with the
+  // problem on `err`, when an action fails.
+  bool PlayScript(const std::string& text, const std::string& fileName, std::ostream& err) {
+    std::string error;
+    const std::optional<Walkthrough> script = Walkthrough::Parse(text, fileName, error);
+    if (!script) {
+      err << error << "\n";
+      return false;
+    }
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+
+    for (const Walkthrough::Command& c : script->Commands()) {
+      if (Full()) return true;
+      if (c.verb == "step") {
+        Frames(std::stoi(c.args.at(0)));
+      } else if (c.verb == "wait") {
+        Frames(static_cast<int>(std::ceil(std::stod(c.args.at(0)) * _options.fps - 1e-4)));
+      } else if (c.verb == "settle") {
+        const double limit = c.args.empty() ? 30.0 : std::stod(c.args.at(0));
+        if (!Settle(limit)) {
+          err << fileName << ":" << c.line << ": the stage did not settle\n";
+          return false;
+        }
+      } else if (c.verb == "screenshot" || c.verb == "print") {
+        continue;  // nothing to measure
+      } else {
+        // Padded to its own line number, so errors point into the file.
+        const std::string one = std::string(static_cast<std::size_t>(c.line - 1), '\n') + lines.at(static_cast<std::size_t>(c.line - 1));
+        if (!RunAction(one, fileName, c.verb != "expect", err)) return false;
+      }
+    }
+    return true;
+  }
+
+  // Moves between rooms until the frames are all played: each time the next
+  // shown move button (in turn, so the moves vary), then frames until the
+  // move is over and a short look round the room.
+  void Wander(const std::string& moveButtonsPath) {
+    std::size_t turn = 0;
+    while (!Full()) {
+      std::vector<std::string> shown;
+      if (const platform::GameObject* buttons = _engine.Find(moveButtonsPath)) {
+        for (const auto& child : buttons->Children()) {
+          if (child->ActiveInHierarchy()) shown.push_back(child->Path());
+        }
+      }
+      if (!shown.empty()) {
+        std::ostringstream ignored;
+        if (!RunAction("tap " + shown[turn++ % shown.size()], "(wander)", true, ignored)) ++_failedActions;
+        Settle(5.0);
+      }
+      Frames(_options.fps / 2);
+    }
+  }
+
+ private:
+  bool RunAction(const std::string& line, const std::string& fileName, bool steps, std::ostream& err) {
+    std::string error;
+    std::optional<Walkthrough> one = Walkthrough::Parse(line, fileName, error);
+    if (!one) {
+      err << error << "\n";
+      return false;
+    }
+    one->frameDelta = _delta;
+    std::ostringstream out;
+    int result = 0;
+    if (steps) {
+      Frame([&] { result = one->Run(_engine, out, err); });
+    } else {
+      result = one->Run(_engine, out, err);
+    }
+    return result == 0;
+  }
+
+  platform::Engine& _engine;
+  desktop::DesktopApp& _app;
+  const BenchOptions& _options;
+  float _delta;
+  std::vector<FrameTime> _times;
+  int _failedActions = 0;
+};
+
+struct Summary {
+  double mean = 0.0;
+  double median = 0.0;
+  double p99 = 0.0;
+  double max = 0.0;
+};
+
+Summary Summarise(std::vector<double> values) {
+  Summary s;
+  if (values.empty()) return s;
+  std::sort(values.begin(), values.end());
+  const auto at = [&](double q) {
+    const std::size_t rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(values.size())));
+    return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
+  };
+  double sum = 0.0;
+  for (double v : values) sum += v;
+  s.mean = sum / static_cast<double>(values.size());
+  s.median = at(0.5);
+  s.p99 = at(0.99);
+  s.max = values.back();
+  return s;
+}
+
+int Run(const BenchOptions& options) {
+  std::ifstream in(options.scriptFile);
+  if (!in) {
+    std::cerr << options.scriptFile.string() << ": cannot read the script\n";
+    return 2;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+
+  std::error_code ec;
+  std::filesystem::remove_all(options.saveFolder, ec);  // a new game every run
+  platform::Engine engine(
+      platform::EngineSettings{options.contentFolder, options.saveFolder, options.packagedDataFolder},
+      std::make_unique<platform::FixedDeviceInfo>(options.deviceLanguage));
+  RegisterGameComponents(engine.Registry());
+  if (!engine.LoadScene(options.sceneName)) {
+    for (const auto& e : engine.LastSceneErrors()) std::cerr << e << "\n";
+    return 1;
+  }
+
+  desktop::DesktopOptions desktopOptions;
+  desktopOptions.window.offscreen = true;
+  desktopOptions.window.vsync = false;
+  desktopOptions.mainCamera = [&engine]() -> const platform::Camera* {
+    StageManager* stage = StageManager::Instance(engine);
+    const platform::Camera* camera = stage ? stage->MainCamera.Get() : nullptr;
+    return camera && camera->IsActiveAndEnabled() ? camera : nullptr;
+  };
+  desktop::WindowError windowError;
+  std::unique_ptr<desktop::DesktopApp> app = desktop::DesktopApp::Create(engine, desktopOptions, windowError);
+  if (!app) {
+    std::cerr << "no window: " << windowError.message << "\n";
+    return 2;
+  }
+
+  FrameBench bench(engine, *app, options);
+  bench.Frames(1);  // the scene's first frame starts it
+  if (!bench.PlayScript(text.str(), options.scriptFile.string(), std::cerr)) return 1;
+  const std::size_t scriptFrames = bench.Times().size();
+  bench.Wander("StaticCanvas/MoveButtons");
+
+  std::vector<double> step, draw, total;
+  for (const FrameTime& t : bench.Times()) {
+    step.push_back(t.step);
+    draw.push_back(t.draw);
+    total.push_back(t.Total());
+  }
+  const desktop::Window& window = app->GetWindow();
+  std::cout << fmt::format("{} at {}x{}, {} frames at {} fps ({} s of play): {} from {}, then moving between rooms\n",
+                           options.sceneName, desktop::kLogicalWidth, desktop::kLogicalHeight, total.size(),
+                           options.fps, static_cast<double>(total.size()) / options.fps, scriptFrames,
+                           options.scriptFile.filename().string());
+  std::cout << fmt::format("{} video driver, {}\n", window.VideoDriver(), window.GlDescription());
+  if (bench.FailedActions() > 0) std::cout << bench.FailedActions() << " moves could not be made\n";
+  std::cout << fmt::format("{:<8}{:>10}{:>10}{:>10}{:>10}\n", "ms", "mean", "median", "p99", "max");
+  const auto row = [](const char* name, const Summary& s) {
+    std::cout << fmt::format("{:<8}{:>10.2f}{:>10.2f}{:>10.2f}{:>10.2f}\n", name, s.mean, s.median, s.p99, s.max);
+  };
+  row("step", Summarise(step));
+  row("draw", Summarise(draw));
+  row("frame", Summarise(total));
+  const Summary frame = Summarise(total);
+  std::cout << (frame.p99 < 1000.0 / options.fps ? "p99 within" : "p99 over") << fmt::format(" {:.1f} ms\n", 1000.0 / options.fps);
+  return 0;
+}
+
+}  // namespace
+}  // namespace kestrova
+
+int main(int argc, char** argv) {
+  CLI::App cli{"Frame times of the game window at 480x800, offscreen"};
+  kestrova::BenchOptions options;
+  cli.add_option("--content", options.contentFolder, "Content folder")->capture_default_str()->check(CLI::ExistingDirectory);
+  cli.add_option("--packages", options.packagedDataFolder, "Packaged data folder")->capture_default_str();
+  cli.add_option("--save", options.saveFolder, "Save folder (emptied first)")->capture_default_str();
+  cli.add_option("--scene", options.sceneName, "Stage scene")->capture_default_str();
+  cli.add_option("--script", options.scriptFile, "Walkthrough played first")->capture_default_str()->check(CLI::ExistingFile);
+  cli.add_option("--device-language", options.deviceLanguage, "Device language of the new save")->capture_default_str();
+  cli.add_option("--frames", options.frames, "Frames to play")->capture_default_str()->check(CLI::Range(1, 1000000));
+  cli.add_option("--fps", options.fps, "Frames per second of simulated time")->capture_default_str()->check(CLI::Range(1, 1000));
+  bool verbose = false;
+  cli.add_flag("-v,--verbose", verbose, "Keep the engine's log (default: warnings and errors only)");
+  CLI11_PARSE(cli, argc, argv);
+  kestrova::platform::log::SetLevel(verbose ? spdlog::level::info : spdlog::level::warn);
+  return kestrova::Run(options);
+}

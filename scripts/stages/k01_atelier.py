@@ -1,0 +1,1592 @@
+#!/usr/bin/env python3
+"""Writes the atelier stage, K01_Atelier: a painter's locked studio.
+
+Outputs (all committed; run this again after editing it):
+  content/scenes/K01_Atelier.scene.json           the stage scene
+  content/package-src/K01_Atelier/icons/*.png     item, badge and button pictures
+  content/package-src/K01_Atelier/generated.txt   generated textures and icons packed with them
+
+The room is one box seen from four places, one per wall. Every wall is built
+in its own frame: x to the right and y up as the player sees it, the wall
+surface at z = 0 and the room in front of it at negative z. The touch areas
+are the screen rectangles of the 3D parts they stand for, projected through
+the camera of the view they belong to, so moving a part moves its area too.
+
+usage: scripts/stages/k01_atelier.py [--check]   (--check: write nothing, only
+report touch areas and puzzle parts the interface would cover)
+"""
+import json
+import math
+import os
+import struct
+import sys
+import zlib
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+STAGE = "K01_Atelier"
+SCENE_PATH = os.path.join(ROOT, "content", "scenes", STAGE + ".scene.json")
+PACKAGE_DIR = os.path.join(ROOT, "content", "package-src", STAGE)
+
+SCREEN_W, SCREEN_H = 480, 800
+FOV = 60.0
+ASPECT = SCREEN_W / SCREEN_H
+HALF_ROOM = 2.0          # the room is 4 m square
+ROOM_HEIGHT = 3.0
+DOOR_CODE = [3, 8, 5, 2]
+WARNINGS = []
+
+# ---------------------------------------------------------------- maths
+
+
+def rotate(v, euler):
+    """Unity order: Z, then X, then Y (degrees)."""
+    x, y, z = v
+    rx, ry, rz = (math.radians(a) for a in euler)
+    c, s = math.cos(rz), math.sin(rz)
+    x, y = x * c - y * s, x * s + y * c
+    c, s = math.cos(rx), math.sin(rx)
+    y, z = y * c - z * s, y * s + z * c
+    c, s = math.cos(ry), math.sin(ry)
+    x, z = x * c + z * s, -x * s + z * c
+    return (x, y, z)
+
+
+def add(a, b):
+    return tuple(p + q for p, q in zip(a, b))
+
+
+def r3(v):
+    return [round(c, 4) + 0.0 for c in v]
+
+
+class View:
+    """A camera pose in a wall's frame (or the item stage's), for projecting parts."""
+
+    def __init__(self, position, pitch=0.0, aspect=ASPECT, rect=None):
+        self.position = position
+        self.pitch = pitch
+        self.aspect = aspect
+        # The rectangle of the canvas the picture fills (centre, size).
+        self.rect = rect or ((0.0, 0.0), (SCREEN_W, SCREEN_H))
+
+    def project(self, p):
+        d = tuple(a - b for a, b in zip(p, self.position))
+        c, s = math.cos(math.radians(self.pitch)), math.sin(math.radians(self.pitch))
+        x, y, z = d[0], d[1] * c + d[2] * s, -d[1] * s + d[2] * c
+        if z <= 0.01:
+            raise ValueError(f"point {p} is behind the camera at {self.position}")
+        t = math.tan(math.radians(FOV / 2))
+        (cx, cy), (w, h) = self.rect
+        return (cx + x / (z * t * self.aspect) * w / 2, cy + y / (z * t) * h / 2)
+
+    def rect_of(self, center, size, pose=None, pad=6):
+        """Screen rectangle (anchoredPosition, sizeDelta) of a box."""
+        xs, ys = [], []
+        for i in range(8):
+            corner = tuple(center[k] + size[k] * (0.5 if (i >> k) & 1 else -0.5) for k in range(3))
+            if pose:
+                corner = add(rotate(corner, pose[1]), pose[0])
+            sx, sy = self.project(corner)
+            xs.append(sx)
+            ys.append(sy)
+        x0, x1, y0, y1 = min(xs) - pad, max(xs) + pad, min(ys) - pad, max(ys) + pad
+        return [round((x0 + x1) / 2), round((y0 + y1) / 2)], [round(x1 - x0), round(y1 - y0)]
+
+
+# ---------------------------------------------------------------- scene building
+
+
+def obj(name, pos=None, rot=None, scale=None, comps=None, children=None, active=True):
+    o = {"name": name}
+    if not active:
+        o["active"] = False
+    t = {}
+    if pos is not None:
+        t["position"] = r3(pos)
+    if rot is not None:
+        t["rotation"] = r3(rot)
+    if scale is not None:
+        t["scale"] = r3(scale)
+    if t:
+        o["transform"] = t
+    if comps:
+        o["components"] = comps
+    if children:
+        o["children"] = children
+    return o
+
+
+def material(color, texture=None, emission=None):
+    m = {"color": list(color)}
+    if texture:
+        m["texture"] = texture
+    if emission:
+        m["emissionEnabled"] = True
+        m["emissionColor"] = list(emission)
+    return m
+
+
+def box(name, pos, size, color, texture=None, rot=None, emission=None, children=None, active=True, mesh=0,
+        extra=None):
+    comps = [{"type": "MeshRenderer", "mesh": mesh, "material": material(color, texture, emission)}]
+    comps += extra or []
+    return obj(name, pos, rot, size, comps, children, active)
+
+
+def quad(name, pos, size, color, texture=None, rot=None, emission=None, active=True):
+    return box(name, pos, (size[0], size[1], 1), color, texture, rot, emission, active=active, mesh=2)
+
+
+def text3d(name, pos, text, size, color=(0.1, 0.08, 0.06, 1), rot=None, active=True):
+    return obj(name, pos, rot, None, [{"type": "TextMesh", "text": text, "color": list(color), "characterSize": size}],
+               active=active)
+
+
+def rect(pos, size, anchor=None):
+    c = {"type": "RectTransform"}
+    if anchor:
+        c["anchorMin"], c["anchorMax"] = anchor
+    c["anchoredPosition"], c["sizeDelta"] = list(pos), list(size)
+    return c
+
+
+def stretch():
+    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
+
+
+def image(color=(1, 1, 1, 1), sprite=None, raycast=True, enabled=True):
+    c = {"type": "Image", "color": list(color)}
+    if sprite:
+        c["sprite"] = sprite
+    if not raycast:
+        c["raycastTarget"] = False
+    if not enabled:
+        c["enabled"] = False
+    return c
+
+
+def ui_text(text, size, color=(1, 1, 1, 1)):
+    return {"type": "Text", "text": text, "fontSize": size, "color": list(color), "raycastTarget": False}
+
+
+def cond(*pairs):
+    """One group of conditions that must all hold: cond(("ke_x", True), ...)."""
+    return {"andOrLockRestrictEnableListItem": [{"andOrLockRestrictId": i, "isExecuted": e} for i, e in pairs]}
+
+
+def restricted(entry, *groups):
+    entry["useAndOrLockRestrictEnableList"] = True
+    entry["andOrLockRestrictEnableList"] = list(groups)
+    return entry
+
+
+def refresh(entry):
+    entry["useImmediatelyRefreshObjectState"] = True
+    entry["objectStateManager"] = "StateRefresher"
+    return entry
+
+
+def post(entry, message):
+    entry["usePostEventMessage"] = True
+    entry["postEventMessageId"] = message
+    return entry
+
+
+def needs(entry, item, remove=True):
+    entry["useRequiredItem"] = True
+    entry["requiredItemList"] = [{"itemId": item, "useItemRemove": remove}]
+    return entry
+
+
+def animated(entry, path):
+    entry["useEventAnimator"] = True
+    entry["eventAnimator"] = path
+    return entry
+
+
+def area(name, placement, entries, on_item=False, gimmick=None, subsequent=None):
+    pos, size = placement
+    touch = {"type": "TouchEvent", "EventItemList": entries}
+    if on_item:
+        touch["IsOnItem"] = True
+    if gimmick:
+        touch["LinkedGimmickManager"] = gimmick
+    if subsequent:
+        touch["SubsequentTouchEvent"] = subsequent
+    return obj(name, comps=[rect(pos, size), {"type": "TouchAreaImage", "sprite": "frame_event"}, touch])
+
+
+# Interface rectangles that lie over the views (centre, size) and catch taps.
+MOVE_LEFT = ((-200, 0), (90, 90))
+MOVE_RIGHT = ((200, 0), (90, 90))
+MOVE_BACK = ((0, -262), (90, 90))
+ITEM_STRIP = ((0, -350), (480, 100))
+GIMMICK_BUTTONS = ((0, -330), (420, 70))
+POPUP_CLOSE = ((190, 330), (70, 70))
+
+
+def inside(point, r):
+    (cx, cy), (w, h) = r
+    return abs(point[0] - cx) <= w / 2 and abs(point[1] - cy) <= h / 2
+
+
+def check_clear(what, point, blockers):
+    for name, r in blockers:
+        if inside(point, r):
+            WARNINGS.append(f"{what}: its centre {tuple(round(c) for c in point)} is under {name}")
+    if not (-SCREEN_W / 2 < point[0] < SCREEN_W / 2 and -SCREEN_H / 2 < point[1] < SCREEN_H / 2):
+        WARNINGS.append(f"{what}: off screen at {point}")
+
+
+ROOM_BLOCKERS = [("the left button", MOVE_LEFT), ("the right button", MOVE_RIGHT), ("the item list", ITEM_STRIP)]
+CLOSEUP_BLOCKERS = [("the back button", MOVE_BACK), ("the item list", ITEM_STRIP)]
+PUZZLE_BLOCKERS = CLOSEUP_BLOCKERS + [("the puzzle buttons", GIMMICK_BUTTONS)]
+
+
+def placed(view, center, size, blockers, name, pose=None, pad=6):
+    placement = view.rect_of(center, size, pose, pad)
+    check_clear(name, placement[0], blockers)
+    return placement
+
+
+def check_element(view, name, center, blockers, pose=None):
+    p = add(rotate(center, pose[1]), pose[0]) if pose else center
+    check_clear(name, view.project(p), blockers)
+
+
+# ---------------------------------------------------------------- colours
+
+WALL = (0.86, 0.80, 0.70, 1)
+WOOD = (0.62, 0.42, 0.26, 1)
+DARK_WOOD = (0.38, 0.24, 0.15, 1)
+BRASS = (0.85, 0.66, 0.28, 1)
+PAPER = (0.96, 0.94, 0.86, 1)
+INK = (0.12, 0.1, 0.1, 1)
+LAMP_OFF = (0.858, 0.858, 0.858, 1)
+BOOK_COLOURS = {
+    "Blue": (0.2, 0.32, 0.75, 1),
+    "Red": (0.78, 0.16, 0.14, 1),
+    "Green": (0.2, 0.58, 0.28, 1),
+    "Yellow": (0.92, 0.78, 0.2, 1),
+    "Purple": (0.5, 0.28, 0.6, 1),
+}
+
+# ---------------------------------------------------------------- walls and views
+
+# Each wall: its frame in the room (position, yaw) and the room view facing it.
+WALLS = {
+    "DoorWall": ((0, 0, HALF_ROOM), 0),
+    "EaselWall": ((HALF_ROOM, 0, 0), 90),
+    "DeskWall": ((0, 0, -HALF_ROOM), 180),
+    "BookshelfWall": ((-HALF_ROOM, 0, 0), 270),
+}
+ROOM_VIEW = View((0, 1.5, -3.2), pitch=6)
+
+
+def world_pose(wall, view):
+    origin, yaw = WALLS[wall]
+    return add(origin, rotate(view.position, (0, yaw, 0))), (view.pitch, yaw, 0)
+
+
+def room_shell():
+    """Floor, ceiling and the four plain walls with their skirting."""
+    children = [
+        box("Floor", (0, -0.05, 0), (4, 0.1, 4), (0.72, 0.6, 0.5, 1), "floor"),
+        box("Ceiling", (0, ROOM_HEIGHT + 0.05, 0), (4, 0.1, 4), (0.93, 0.91, 0.86, 1)),
+        obj("CeilingLamp", (0, ROOM_HEIGHT - 0.35, 0), children=[
+            box("Shade", (0, 0.1, 0), (0.5, 0.18, 0.5), (1, 0.95, 0.8, 1), emission=(0.35, 0.3, 0.2, 1)),
+            obj("Bulb", comps=[{"type": "Light", "lightType": 1, "color": [1, 0.9, 0.75, 1], "intensity": 1.1,
+                                "range": 7}]),
+        ]),
+        obj("RoomFill", (0, 2.5, 0), (40, 30, 0), comps=[
+            {"type": "Light", "lightType": 0, "color": [0.8, 0.85, 1, 1], "intensity": 0.35}]),
+    ]
+    for wall, ((x, y, z), yaw) in WALLS.items():
+        children.append(obj(wall + "Surface", (x, y, z), (0, yaw, 0), children=[
+            box("Plaster", (0, ROOM_HEIGHT / 2, 0.05), (4, ROOM_HEIGHT, 0.1), WALL, "wall"),
+            box("Skirting", (0, 0.06, -0.01), (4, 0.12, 0.04), DARK_WOOD, "wood"),
+            box("Cornice", (0, ROOM_HEIGHT - 0.05, -0.01), (4, 0.1, 0.04), (0.95, 0.93, 0.88, 1)),
+        ]))
+    return obj("Shell", children=children)
+
+
+# ---------------------------------------------------------------- the door wall
+
+DOOR_X = -0.15
+DOOR_W, DOOR_H = 0.9, 2.05
+KNOB_POS = (DOOR_X + 0.32, 1.0, -0.08)
+KEYPAD_POS = (0.6, 1.25, -0.03)
+KEYPAD_VIEW = View((0.6, 1.25, -0.78))
+KEY_LAYOUT = {1: (0, 0), 2: (1, 0), 3: (2, 0), 4: (0, 1), 5: (1, 1), 6: (2, 1), 7: (0, 2), 8: (1, 2), 9: (2, 2),
+              0: (1, 3)}
+
+
+def keypad_key_pos(column, row):
+    return (KEYPAD_POS[0] + (column - 1) * 0.075, KEYPAD_POS[1] + 0.05 - row * 0.065, KEYPAD_POS[2] - 0.035)
+
+
+def door_wall():
+    base = "Room3D/Atelier/DoorWall"
+    hinge_x = DOOR_X - DOOR_W / 2
+    keypad = base + "/Keypad"
+    keys = []
+    for digit in range(10):
+        column, row = KEY_LAYOUT[digit]
+        p = keypad_key_pos(column, row)
+        rel = tuple(a - b for a, b in zip(p, KEYPAD_POS))
+        path = f"{keypad}/Key{digit}"
+        keys.append(obj(f"Key{digit}", rel, comps=[
+            {"type": "BoxCollider", "size": [0.06, 0.05, 0.02]},
+            {"type": "ButtonAnimator", "_targetObject": path, "_usePosition": True,
+             "_additionValueForPosition": [0, 0, 0.01], "_gimmickManager": keypad, "_buttonIndex": digit,
+             "_isOutputButton": True, "_onSound": "button_switch1", "_offSound": ""},
+        ], children=[
+            box("Cap", (0, 0, 0), (0.06, 0.05, 0.02), (0.9, 0.88, 0.82, 1)),
+            text3d("Label", (0, 0, -0.011), str(digit), 0.035),
+        ]))
+        check_element(KEYPAD_VIEW, f"keypad key {digit}", p, PUZZLE_BLOCKERS)
+    clear_pos = keypad_key_pos(2, 3)
+    keys.append(obj("ClearKey", tuple(a - b for a, b in zip(clear_pos, KEYPAD_POS)), comps=[
+        {"type": "BoxCollider", "size": [0.06, 0.05, 0.02]},
+        {"type": "ButtonAnimator", "_targetObject": keypad + "/ClearKey", "_usePosition": True,
+         "_additionValueForPosition": [0, 0, 0.01], "_gimmickManager": keypad, "_isResetButton": True,
+         "_useClear1Char": True, "_onSound": "button_switch1", "_offSound": ""},
+    ], children=[
+        box("Cap", (0, 0, 0), (0.06, 0.05, 0.02), (0.92, 0.55, 0.35, 1)),
+        text3d("Label", (0, 0, -0.011), "C", 0.035),
+    ]))
+    check_element(KEYPAD_VIEW, "keypad clear key", clear_pos, PUZZLE_BLOCKERS)
+    digits = [text3d(f"Digit{i + 1}", (-0.075 + i * 0.05, 0.14, -0.025), "-", 0.05, (0.4, 1, 0.5, 1))
+              for i in range(4)]
+    keypad_obj = obj("Keypad", KEYPAD_POS, comps=[
+        {"type": "BoxCollider", "size": [0.28, 0.42, 0.04]},
+        {"type": "GimmickManager", "_gimmickId": "gimmick_door_keypad",
+         "_buttonList": [f"{keypad}/Key{d}" for d in range(10)], "_isPasscodeGimmick": True,
+         "_useOutputList": True, "_outputList": [f"{keypad}/Display/Digit{i + 1}" for i in range(4)],
+         "_passcodeList": [str(d) for d in range(10)], "_defaultPasscodeChar": "-",
+         "_gimmickLampMesh": keypad + "/Lamp", "_answerList": DOOR_CODE},
+    ], children=[
+        box("Plate", (0, 0, 0), (0.28, 0.42, 0.03), (0.55, 0.56, 0.6, 1), "metal"),
+        box("Screen", (0, 0.14, -0.018), (0.23, 0.07, 0.005), (0.05, 0.1, 0.06, 1)),
+        obj("Display", children=digits),
+        box("Lamp", (0.11, 0.19, -0.02), (0.025, 0.025, 0.01), LAMP_OFF),
+    ] + keys)
+
+    leaf = [
+        box("Panel", (DOOR_W / 2, DOOR_H / 2, 0), (DOOR_W, DOOR_H, 0.06), WOOD, "wood"),
+        box("UpperInset", (DOOR_W / 2, DOOR_H * 0.72, -0.035), (DOOR_W * 0.7, DOOR_H * 0.35, 0.01), DARK_WOOD, "wood"),
+        box("LowerInset", (DOOR_W / 2, DOOR_H * 0.28, -0.035), (DOOR_W * 0.7, DOOR_H * 0.35, 0.01), DARK_WOOD, "wood"),
+        box("KnobHole", (KNOB_POS[0] - hinge_x, KNOB_POS[1], -0.032), (0.06, 0.06, 0.005), (0.05, 0.04, 0.03, 1)),
+        obj("PlacedKnob", (KNOB_POS[0] - hinge_x, KNOB_POS[1], -0.03), active=False, children=[
+            box("Rose", (0, 0, -0.01), (0.09, 0.09, 0.02), BRASS, "metal"),
+            box("Neck", (0, 0, -0.04), (0.03, 0.03, 0.05), BRASS),
+            box("Grip", (0, 0, -0.075), (0.07, 0.07, 0.07), BRASS, "metal", rot=(45, 45, 0)),
+        ]),
+    ]
+    doormat_pos = (DOOR_X, 0.012, -0.45)
+    return obj("DoorWall", WALLS["DoorWall"][0], (0, 0, 0), children=[
+        box("JambLeft", (DOOR_X - DOOR_W / 2 - 0.04, DOOR_H / 2, -0.015), (0.08, DOOR_H, 0.03), (0.95, 0.93, 0.88, 1)),
+        box("JambRight", (DOOR_X + DOOR_W / 2 + 0.04, DOOR_H / 2, -0.015), (0.08, DOOR_H, 0.03),
+            (0.95, 0.93, 0.88, 1)),
+        box("Head", (DOOR_X, DOOR_H + 0.04, -0.015), (DOOR_W + 0.16, 0.08, 0.03), (0.95, 0.93, 0.88, 1)),
+        quad("Outside", (DOOR_X, DOOR_H / 2, -0.005), (DOOR_W, DOOR_H), (1, 0.97, 0.85, 1),
+             emission=(0.9, 0.85, 0.7, 1)),
+        obj("Door", (hinge_x, 0, -0.04), comps=[
+            {"type": "ObjectAnimator", "_door1": base + "/Door/Leaf", "_useRotateDoor1": True,
+             "_toRotationDoor1": [0, 100, 0], "_openTime": 1.2, "_openSound": "door_open",
+             "_lockSound": "door_locked"},
+        ], children=[obj("Leaf", children=leaf)]),
+        keypad_obj,
+        box("Doormat", doormat_pos, (0.8, 0.024, 0.5), (0.55, 0.35, 0.25, 1)),
+        box("DoormatBorder", (DOOR_X, 0.026, -0.45), (0.7, 0.005, 0.4), (0.45, 0.25, 0.18, 1)),
+        box("BronzeCoin", (DOOR_X + 0.34, 0.02, -0.24), (0.06, 0.012, 0.06), (0.8, 0.5, 0.25, 1), "metal",
+            rot=(0, 30, 0)),
+        obj("PlantPot", (-0.82, 0, -0.45), children=[
+            box("Pot", (0, 0.18, 0), (0.3, 0.36, 0.3), (0.72, 0.36, 0.22, 1)),
+            box("Soil", (0, 0.361, 0), (0.27, 0.01, 0.27), (0.25, 0.17, 0.1, 1)),
+            box("Stem", (0, 0.6, 0), (0.03, 0.5, 0.03), (0.25, 0.45, 0.2, 1)),
+            box("LeafA", (-0.1, 0.75, 0), (0.22, 0.08, 0.12), (0.25, 0.6, 0.28, 1), rot=(0, 0, 25)),
+            box("LeafB", (0.1, 0.65, 0), (0.22, 0.08, 0.12), (0.22, 0.55, 0.25, 1), rot=(0, 0, -25)),
+            box("LeafC", (0, 0.9, 0), (0.12, 0.2, 0.08), (0.3, 0.65, 0.3, 1)),
+            box("KeyInSoil", (0.06, 0.37, -0.05), (0.08, 0.012, 0.025), BRASS, rot=(0, 20, 0)),
+        ]),
+        obj("CoatHook", (0.6, 2.3, -0.02), children=[
+            box("Board", (0, 0, 0), (0.3, 0.06, 0.02), DARK_WOOD, "wood"),
+            box("Peg", (0, -0.01, -0.04), (0.03, 0.03, 0.06), BRASS),
+            box("Smock", (0, -0.3, -0.06), (0.26, 0.5, 0.04), (0.85, 0.82, 0.75, 1)),
+            box("PaintStain", (0.05, -0.4, -0.085), (0.07, 0.05, 0.005), (0.2, 0.4, 0.8, 1)),
+        ]),
+    ])
+
+
+def door_wall_areas():
+    v = ROOM_VIEW
+    b = ROOM_BLOCKERS
+    hinge_x = DOOR_X - DOOR_W / 2
+    both = cond(("ke_knob_placed", True), ("gimmick_door_keypad", True))
+    return [
+        area("Door", placed(v, (DOOR_X - 0.08, 1.25, -0.05), (0.6, 1.1, 0.05), b, "door"), [
+            restricted({"eventType": "DISPLAY_MESSAGE", "eventId": "msg_door_locked"},
+                       cond(("ke_knob_placed", False)), cond(("gimmick_door_keypad", False)))]),
+        area("OpenDoor", placed(v, (DOOR_X - 0.08, 1.25, -0.05), (0.6, 1.1, 0.05), b, "open door"), [
+            restricted(animated({"eventType": "CLEAR_GAME", "eventId": ""}, "Room3D/Atelier/DoorWall/Door"), both)]),
+        area("KnobHole", placed(v, KNOB_POS, (0.12, 0.12, 0.05), b, "knob hole", pad=14), [
+            needs({"eventType": "SET_OR_GET_ITEM", "eventId": "ke_knob_placed", "eventItemId": "door_knob",
+                   "eventItemObject": "Room3D/Atelier/DoorWall/Door/Leaf/PlacedKnob",
+                   "useCustomSound": True, "customSoundId": "key_insert1"}, "door_knob")]),
+        area("Keypad", placed(v, KEYPAD_POS, (0.28, 0.42, 0.04), b, "keypad"), [
+            refresh(post(restricted({"eventType": "GIMMICK", "eventId": "r01_keypad"},
+                                    cond(("gimmick_door_keypad", False))), "msg_keypad_solved"))],
+             gimmick="Room3D/Atelier/DoorWall/Keypad"),
+        area("KeypadDone", placed(v, KEYPAD_POS, (0.28, 0.42, 0.04), b, "solved keypad"), [
+            restricted({"eventType": "DISPLAY_MESSAGE", "eventId": "msg_keypad_done"},
+                       cond(("gimmick_door_keypad", True)))]),
+        area("PlantPot", placed(v, (-0.82, 0.55, -0.45), (0.3, 0.8, 0.3), b, "plant pot"), [
+            refresh({"eventType": "GET_ITEM", "eventId": "ke_get_brass_key", "isOnetimeEvent": True,
+                     "eventItemId": "brass_key"})]),
+        area("CoatHook", placed(v, (0.6, 2.05, -0.05), (0.3, 0.55, 0.06), b, "coat hook"), [
+            {"eventType": "DISPLAY_MESSAGE", "eventId": "msg_smock"}]),
+        area("DoormatCorner", placed(v, (DOOR_X + 0.34, 0.02, -0.24), (0.14, 0.03, 0.14), b, "doormat corner",
+                                     pad=16), [
+            refresh({"eventType": "GET_BADGE", "eventId": "ke_badge_bronze", "isOnetimeEvent": True,
+                     "eventItemId": "badge001"})]),
+    ]
+
+
+def keypad_view_areas():
+    return []
+
+
+# ---------------------------------------------------------------- the easel wall
+
+PAINTING_CENTER = (0.0, 1.4, -0.45)
+TILE = 0.36
+PAINTING_VIEW = View((0.0, 1.4, -1.75))
+# Slot k sits at SLOT_OFFSETS[k]; tile k starts in slot k and shows the
+# picture quarter TILE_SHOWS[k]; the answer names, per slot, the tile whose
+# quarter belongs there.
+SLOT_OFFSETS = [(-TILE / 2, TILE / 2), (TILE / 2, TILE / 2), (-TILE / 2, -TILE / 2), (TILE / 2, -TILE / 2)]
+TILE_SHOWS = [3, 0, 2, 1]
+PAINTING_ANSWER = [TILE_SHOWS.index(q) for q in range(4)]
+DIAL_ANSWER = [2, 4, 1]
+
+
+def picture_quarter(quarter):
+    """The parts of one quarter of the painting, in the tile's frame (front at z = -0.011)."""
+    z = -0.012
+    sky, hill = (0.55, 0.75, 0.95, 1), (0.35, 0.65, 0.3, 1)
+    number = text3d("Number", (-0.13 if quarter % 2 == 0 else 0.13, -0.13, z - 0.002), str(quarter + 1), 0.05,
+                    (0.15, 0.12, 0.1, 1))
+    if quarter == 0:
+        return [quad("Sky", (0, 0, z), (TILE, TILE), sky), quad("Cloud", (0.02, 0.03, z - 0.001), (0.2, 0.08),
+                                                                   (1, 1, 1, 1)), number]
+    if quarter == 1:
+        return [quad("Sky", (0, 0, z), (TILE, TILE), sky),
+                quad("Sun", (0.02, 0.02, z - 0.001), (0.13, 0.13), (1, 0.82, 0.2, 1), rot=(0, 0, 45),
+                     emission=(0.3, 0.2, 0, 1)), number]
+    if quarter == 2:
+        return [quad("Hill", (0, 0, z), (TILE, TILE), hill),
+                quad("House", (0.03, 0.03, z - 0.001), (0.14, 0.12), (0.85, 0.3, 0.2, 1)),
+                quad("Roof", (0.03, 0.11, z - 0.001), (0.12, 0.12), (0.45, 0.2, 0.15, 1), rot=(0, 0, 45)), number]
+    return [quad("Hill", (0, 0, z), (TILE, TILE), hill),
+            quad("Trunk", (-0.02, -0.03, z - 0.001), (0.03, 0.1), (0.4, 0.25, 0.15, 1)),
+            quad("Crown", (-0.02, 0.05, z - 0.001), (0.12, 0.12), (0.15, 0.4, 0.15, 1)), number]
+
+
+def easel_wall():
+    base = "Room3D/Atelier/EaselWall"
+    frame = base + "/Easel/Painting"
+    tiles = []
+    for k in range(4):
+        ox, oy = SLOT_OFFSETS[k]
+        tiles.append(obj(f"Tile{k}", (ox, oy, -0.02), comps=[
+            {"type": "BoxCollider", "size": [TILE - 0.01, TILE - 0.01, 0.02]},
+            {"type": "ButtonAnimator", "_targetObject": f"{frame}/Tile{k}", "_usePosition": True,
+             "_additionValueForPosition": [0, 0, -0.03], "_gimmickManager": frame, "_buttonIndex": k,
+             "_isSortingButton": True, "_onSound": "button_switch1", "_offSound": ""},
+        ], children=[box("Board", (0, 0, 0), (TILE - 0.01, TILE - 0.01, 0.02), (0.9, 0.88, 0.8, 1))]
+            + picture_quarter(TILE_SHOWS[k])))
+        check_element(PAINTING_VIEW, f"painting tile {k}", add(PAINTING_CENTER, (ox, oy, -0.02)), PUZZLE_BLOCKERS)
+    painting = obj("Painting", PAINTING_CENTER, comps=[
+        {"type": "BoxCollider", "size": [2 * TILE + 0.08, 2 * TILE + 0.08, 0.03]},
+        {"type": "GimmickManager", "_gimmickId": "gimmick_painting", "_buttonList": [f"{frame}/Tile{k}" for k in
+                                                                                     range(4)],
+         "_isSortingGimmick": True, "_answerList": PAINTING_ANSWER},
+    ], children=[box("Frame", (0, 0, 0.01), (2 * TILE + 0.1, 2 * TILE + 0.1, 0.03), (0.7, 0.55, 0.2, 1), "wood")]
+        + tiles)
+    ledge_y = PAINTING_CENTER[1] - TILE - 0.08
+    return obj("EaselWall", WALLS["EaselWall"][0], (0, 90, 0), children=[
+        obj("Easel", children=[
+            box("LegLeft", (-0.32, 0.85, -0.42), (0.05, 1.75, 0.05), WOOD, "wood", rot=(0, 0, -8)),
+            box("LegRight", (0.32, 0.85, -0.42), (0.05, 1.75, 0.05), WOOD, "wood", rot=(0, 0, 8)),
+            box("LegBack", (0, 0.8, -0.15), (0.05, 1.65, 0.05), WOOD, "wood", rot=(-15, 0, 0)),
+            box("Ledge", (0, ledge_y, -0.47), (0.85, 0.04, 0.12), WOOD, "wood"),
+            text3d("SignedNotes", (0, ledge_y - 0.001, -0.535), "♪ 2 4 1", 0.06, (0.2, 0.12, 0.05, 1),
+                   active=False),
+            painting,
+            box("Gem", (0.25, ledge_y + 0.05, -0.47), (0.06, 0.06, 0.06), (0.25, 0.45, 0.95, 1), rot=(45, 45, 0),
+                emission=(0.05, 0.1, 0.3, 1), active=False),
+        ]),
+        obj("Window", (-0.78, 1.95, -0.01), children=[
+            box("Frame", (0, 0, 0), (0.5, 0.7, 0.03), (0.95, 0.93, 0.88, 1)),
+            quad("Night", (0, 0, -0.016), (0.42, 0.62), (0.06, 0.08, 0.2, 1)),
+            quad("Moon", (0.08, 0.15, -0.017), (0.08, 0.08), (1, 1, 0.85, 1), rot=(0, 0, 45),
+                 emission=(0.8, 0.8, 0.6, 1)),
+            box("Bar", (0, 0, -0.02), (0.42, 0.02, 0.01), (0.95, 0.93, 0.88, 1)),
+        ]),
+        obj("BrushJar", (0.8, 0, -0.35), children=[
+            box("Jar", (0, 0.15, 0), (0.18, 0.3, 0.18), (0.6, 0.7, 0.75, 0.85)),
+            box("BrushA", (-0.03, 0.38, 0), (0.02, 0.35, 0.02), (0.75, 0.55, 0.3, 1), rot=(0, 0, 10)),
+            box("BrushB", (0.03, 0.4, 0.02), (0.02, 0.38, 0.02), (0.3, 0.25, 0.2, 1), rot=(0, 0, -12)),
+            box("TipRed", (0.07, 0.58, 0.02), (0.03, 0.05, 0.03), (0.8, 0.15, 0.15, 1), rot=(0, 0, -12)),
+            box("SilverCoin", (0.0, 0.06, -0.05), (0.05, 0.05, 0.01), (0.85, 0.86, 0.9, 1), "metal"),
+        ]),
+        obj("Palette", (0.75, 0.9, -0.02), (0, 0, 15), children=[
+            box("Board", (0, 0, 0), (0.35, 0.25, 0.02), (0.75, 0.6, 0.4, 1), "wood"),
+            box("DabRed", (-0.08, 0.05, -0.012), (0.05, 0.04, 0.005), (0.8, 0.15, 0.15, 1)),
+            box("DabBlue", (0.0, 0.07, -0.012), (0.05, 0.04, 0.005), (0.2, 0.3, 0.8, 1)),
+            box("DabYellow", (0.08, 0.04, -0.012), (0.05, 0.04, 0.005), (0.95, 0.8, 0.2, 1)),
+        ]),
+    ])
+
+
+def easel_wall_areas():
+    v = ROOM_VIEW
+    b = ROOM_BLOCKERS
+    ledge_y = PAINTING_CENTER[1] - TILE - 0.08
+    return [
+        area("Painting", placed(v, PAINTING_CENTER, (2 * TILE + 0.1, 2 * TILE + 0.1, 0.03), b, "painting"), [
+            refresh(post(restricted({"eventType": "GIMMICK", "eventId": "r02_painting"},
+                                    cond(("gimmick_painting", False))), "msg_painting_solved"))],
+             gimmick="Room3D/Atelier/EaselWall/Easel/Painting"),
+        area("FinishedPainting", placed(v, PAINTING_CENTER, (2 * TILE + 0.1, 2 * TILE + 0.1, 0.03), b,
+                                        "finished painting"), [
+            restricted({"eventType": "DISPLAY_MESSAGE", "eventId": "msg_painting_done"},
+                       cond(("gimmick_painting", True)))]),
+        area("GemOnLedge", placed(v, (0.25, ledge_y + 0.05, -0.47), (0.08, 0.08, 0.08), b, "gem", pad=18), [
+            refresh(restricted({"eventType": "GET_ITEM", "eventId": "ke_get_gem", "isOnetimeEvent": True,
+                                "eventItemId": "gem"}, cond(("gimmick_painting", True))))]),
+        area("Window", placed(v, (-0.78, 1.95, -0.01), (0.5, 0.7, 0.03), b, "window"), [
+            {"eventType": "DISPLAY_MESSAGE", "eventId": "msg_window"}]),
+        area("BrushJar", placed(v, (0.8, 0.3, -0.35), (0.2, 0.6, 0.2), b, "brush jar"), [
+            refresh({"eventType": "GET_BADGE", "eventId": "ke_badge_silver", "isOnetimeEvent": True,
+                     "eventItemId": "badge002"})]),
+    ]
+
+
+# ---------------------------------------------------------------- the desk wall
+
+DESK_TOP = 0.76
+DRAWER_POS = (0.35, 0.62, -0.6)      # the drawer front's centre, closed
+DRAWER_OUT = 0.32
+DRAWER_VIEW = View((0.35, 1.3, -1.45), pitch=42)
+MUSIC_BOX_ON_DESK = (-0.42, DESK_TOP + 0.07, -0.3)
+
+
+def desk_wall():
+    base = "Room3D/Atelier/DeskWall"
+    drawer = base + "/Desk/Drawer"
+    inside_z = 0.2   # the drawer's contents, behind its front
+    return obj("DeskWall", WALLS["DeskWall"][0], (0, 180, 0), children=[
+        obj("Desk", children=[
+            box("Top", (0, DESK_TOP - 0.02, -0.32), (1.7, 0.04, 0.64), WOOD, "wood"),
+            box("LegLeft", (-0.8, (DESK_TOP - 0.04) / 2, -0.58), (0.05, DESK_TOP - 0.04, 0.05), DARK_WOOD, "wood"),
+            box("LegRight", (0.8, (DESK_TOP - 0.04) / 2, -0.58), (0.05, DESK_TOP - 0.04, 0.05), DARK_WOOD, "wood"),
+            box("Apron", (-0.25, 0.64, -0.6), (0.6, 0.2, 0.03), DARK_WOOD, "wood"),
+            box("DrawerCase", (0.35, 0.62, -0.35), (0.56, 0.22, 0.5), DARK_WOOD, "wood"),
+            obj("Drawer", DRAWER_POS, comps=[
+                {"type": "ObjectAnimator", "_door1": drawer + "/Slide", "_useMoveDoor1": True,
+                 "_toPositionDoor1": [0, 0, -DRAWER_OUT], "_openTime": 0.5, "_closeTime": 0.5,
+                 "_openSound": "drawer_open", "_closeSound1": "drawer_close", "_lockSound": "door_locked"},
+            ], children=[
+                obj("Slide", children=[
+                    box("Front", (0, 0, 0), (0.5, 0.17, 0.03), WOOD, "wood"),
+                    box("Pull", (0, 0.02, -0.025), (0.12, 0.025, 0.025), BRASS),
+                    box("Bottom", (0, -0.07, inside_z), (0.46, 0.015, 0.4), (0.5, 0.35, 0.22, 1)),
+                    box("SideLeft", (-0.23, -0.02, inside_z), (0.015, 0.1, 0.4), (0.5, 0.35, 0.22, 1)),
+                    box("SideRight", (0.23, -0.02, inside_z), (0.015, 0.1, 0.4), (0.5, 0.35, 0.22, 1)),
+                    obj("Candle", (-0.1, -0.045, inside_z - 0.02), (0, 20, 0), children=[
+                        box("Wax", (0, 0, 0), (0.2, 0.035, 0.035), (0.97, 0.95, 0.88, 1)),
+                        box("Wick", (0.11, 0, 0), (0.02, 0.006, 0.006), INK),
+                    ]),
+                    obj("TornNote", (0.1, -0.06, inside_z + 0.05), (0, -10, 0), children=[
+                        box("Paper", (0, 0, 0), (0.1, 0.004, 0.16), PAPER),
+                        box("Scribble", (0, 0.003, 0.03), (0.06, 0.002, 0.01), INK),
+                    ]),
+                ]),
+            ]),
+            obj("Keyhole", (0.35, 0.66, -0.617), comps=[
+                {"type": "UnlockKeyAnimator", "_key": base + "/Desk/Keyhole/BrassKey",
+                 "_fromInsertPosition1": [0, 0, -0.12], "_toInsertPosition1": [0, 0, -0.03], "_insertTime": 0.5,
+                 "_unlockTime": 0.4, "_unlockRotation1": [0, 0, 90], "_shakeObject": drawer,
+                 "_lockSound": "door_locked"},
+            ], children=[
+                box("Escutcheon", (0, 0, 0), (0.04, 0.05, 0.005), BRASS),
+                box("BrassKey", (0, 0, -0.03), (0.025, 0.008, 0.06), BRASS, active=False),
+            ]),
+            obj("MusicBox", MUSIC_BOX_ON_DESK, (0, 15, 0), children=[
+                box("Body", (0, 0, 0), (0.22, 0.1, 0.15), (0.45, 0.25, 0.15, 1), "wood"),
+                box("Lid", (0, 0.06, 0), (0.23, 0.02, 0.16), (0.5, 0.3, 0.18, 1), "wood"),
+                box("Crank", (0.13, 0, 0), (0.03, 0.015, 0.015), BRASS),
+            ]),
+            box("Papers", (0.1, DESK_TOP + 0.005, -0.25), (0.25, 0.01, 0.3), PAPER, rot=(0, 12, 0)),
+            box("InkPot", (-0.05, DESK_TOP + 0.04, -0.2), (0.06, 0.07, 0.06), (0.1, 0.1, 0.2, 1)),
+        ]),
+        obj("Clock", (0, 1.95, -0.04), comps=[
+            {"type": "Animator", "enabled": False, "states": [
+                {"name": "PendulumSwing", "clip": {"length": 2, "loop": True, "tracks": [
+                    {"path": "Pendulum", "property": "localEulerAngles", "keys": [
+                        {"time": 0, "value": [0, 0, -12]}, {"time": 1, "value": [0, 0, 12]},
+                        {"time": 2, "value": [0, 0, -12]}]}],
+                    "events": [{"time": 0, "functionName": "PlaySound"}]}}]},
+            {"type": "RoomAnimationAndSoundPlayer", "_animator": base + "/Clock", "_clipName": "PendulumSwing",
+             "_animationSound": "amb_clock"},
+        ], children=[
+            box("Case", (0, -0.15, 0.01), (0.36, 0.75, 0.05), DARK_WOOD, "wood"),
+            box("Face", (0, 0.08, -0.02), (0.28, 0.28, 0.01), (0.96, 0.94, 0.86, 1)),
+            box("HourHand", (0.03, 0.1, -0.03), (0.015, 0.08, 0.005), INK, rot=(0, 0, -60)),
+            box("MinuteHand", (0, 0.14, -0.03), (0.01, 0.12, 0.005), INK),
+            obj("Pendulum", (0, -0.08, -0.02), children=[
+                box("Rod", (0, -0.17, 0), (0.012, 0.3, 0.005), BRASS),
+                box("Bob", (0, -0.33, 0), (0.07, 0.07, 0.01), BRASS, "metal"),
+            ]),
+        ]),
+    ])
+
+
+def desk_wall_areas():
+    v = ROOM_VIEW
+    b = ROOM_BLOCKERS
+    return [
+        area("Drawer", placed(v, (0.35, 0.62, -0.6), (0.56, 0.22, 0.05), b, "desk drawer"), [
+            {"eventType": "MOVE_ROOM", "eventId": "r03_drawer", "moveType": "MOVE_FADE"}]),
+        area("MusicBox", placed(v, MUSIC_BOX_ON_DESK, (0.24, 0.14, 0.17), b, "music box", pad=14), [
+            refresh({"eventType": "GET_ITEM", "eventId": "ke_get_music_box", "isOnetimeEvent": True,
+                     "eventItemId": "music_box"})]),
+        area("Clock", placed(v, (0, 1.85, -0.04), (0.36, 0.75, 0.05), b, "clock"), [
+            {"eventType": "DISPLAY_MESSAGE", "eventId": "msg_clock"}]),
+    ]
+
+
+def drawer_view_areas():
+    v = DRAWER_VIEW
+    b = CLOSEUP_BLOCKERS
+    front = DRAWER_POS
+    out = (front[0], front[1], front[2] - DRAWER_OUT)
+    unlocked = cond(("ke_drawer_unlocked", True))
+    is_open = ("ac_desk_drawer", True)
+    return [
+        area("LockedDrawer", placed(v, front, (0.5, 0.17, 0.03), b, "locked drawer"), [
+            restricted({"eventType": "DISPLAY_MESSAGE", "eventId": "msg_drawer_locked"},
+                       cond(("ke_drawer_unlocked", False)))]),
+        area("DrawerFront", placed(v, front, (0.5, 0.17, 0.03), b, "drawer front"), [
+            restricted(animated({"eventType": "OBJECT_ACTION", "eventId": "ac_desk_drawer", "isUndoEvent": True},
+                                "Room3D/Atelier/DeskWall/Desk/Drawer"), unlocked)]),
+        area("Keyhole", placed(v, (0.35, 0.66, -0.617), (0.04, 0.05, 0.01), b, "keyhole", pad=22), [
+            refresh(post(animated(needs({"eventType": "KEY_EVENT", "eventId": "ke_drawer_unlocked",
+                                         "isOnetimeEvent": True}, "brass_key"),
+                                  "Room3D/Atelier/DeskWall/Desk/Keyhole"), "msg_drawer_unlocked"))]),
+        area("Candle", placed(v, add(out, (-0.1, -0.045, 0.18)), (0.2, 0.04, 0.06), b, "candle", pad=10), [
+            refresh(restricted({"eventType": "GET_ITEM", "eventId": "ke_get_candle", "isOnetimeEvent": True,
+                                "eventItemId": "candle"}, cond(is_open, ("ke_get_candle", False))))]),
+        area("TornNote", placed(v, add(out, (0.1, -0.06, 0.25)), (0.11, 0.01, 0.17), b, "torn note", pad=8), [
+            refresh(restricted({"eventType": "GET_ITEM", "eventId": "ke_get_torn_note", "isOnetimeEvent": True,
+                                "eventItemId": "torn_note"}, cond(is_open, ("ke_get_torn_note", False))))]),
+    ]
+
+
+# ---------------------------------------------------------------- the bookshelf wall
+
+SHELF_BOARDS = [0.08, 0.6, 1.12, 1.64, 2.16]
+PUZZLE_BOOKS = ["Blue", "Red", "Green", "Yellow", "Purple"]   # left to right; the list order of the puzzle
+BOOK_ORDER = ["Red", "Yellow", "Blue", "Green"]
+BOOKS_ANSWER = [PUZZLE_BOOKS.index(c) for c in BOOK_ORDER]
+BOOKS_Y = SHELF_BOARDS[2] + 0.015 + 0.13
+BOOKS_X0 = -0.18
+BOOKS_VIEW = View((0.02, BOOKS_Y + 0.02, -1.05))
+SHELF_VIEW = View((0.15, 1.3, -2.1), pitch=3)
+CANDLESTICK_POS = (-0.95, 0.82, -0.25)
+COMPARTMENT_POS = (0.3, SHELF_BOARDS[0] + 0.2, -0.2)
+
+
+def bookshelf_wall():
+    base = "Room3D/Atelier/BookshelfWall"
+    books_path = base + "/Bookshelf/PuzzleBooks"
+    parts = [
+        box("SideLeft", (-0.72, 1.12, -0.18), (0.04, 2.24, 0.36), DARK_WOOD, "wood"),
+        box("SideRight", (0.72, 1.12, -0.18), (0.04, 2.24, 0.36), DARK_WOOD, "wood"),
+        box("BackBoard", (0, 1.12, -0.01), (1.4, 2.24, 0.02), (0.3, 0.2, 0.13, 1), "wood"),
+    ]
+    for i, y in enumerate(SHELF_BOARDS):
+        parts.append(box(f"Board{i}", (0, y, -0.18), (1.44, 0.03, 0.36), DARK_WOOD, "wood"))
+    # Plain books on the other shelves.
+    palette = [(0.55, 0.2, 0.18, 1), (0.25, 0.3, 0.45, 1), (0.3, 0.42, 0.3, 1), (0.6, 0.5, 0.3, 1),
+               (0.4, 0.3, 0.45, 1), (0.7, 0.65, 0.55, 1)]
+    seed = 7
+    for shelf, y in ((1, SHELF_BOARDS[1]), (3, SHELF_BOARDS[3])):
+        x = -0.66
+        n = 0
+        while x < 0.6:
+            seed = (seed * 1103515245 + 12345) % (1 << 31)
+            w = 0.05 + (seed % 5) * 0.01
+            h = 0.2 + (seed >> 8) % 8 * 0.02
+            parts.append(box(f"Book{shelf}_{n}", (x + w / 2, y + 0.015 + h / 2, -0.2), (w - 0.005, h, 0.24),
+                             palette[(seed >> 4) % len(palette)]))
+            x += w
+            n += 1
+    parts.append(box("LyingBooks", (-0.45, SHELF_BOARDS[0] + 0.06, -0.2), (0.4, 0.1, 0.26), (0.45, 0.3, 0.25, 1)))
+    parts.append(box("Globe", (-0.4, SHELF_BOARDS[2] + 0.13, -0.2), (0.2, 0.2, 0.2), (0.3, 0.5, 0.7, 1),
+                     rot=(0, 45, 20)))
+    books = []
+    for i, colour in enumerate(PUZZLE_BOOKS):
+        rel = (BOOKS_X0 + i * 0.09 - (BOOKS_X0 + 0.18), 0, 0)
+        path = f"{books_path}/{colour}Book"
+        books.append(obj(f"{colour}Book", rel, comps=[
+            {"type": "BoxCollider", "size": [0.075, 0.26, 0.05]},
+            {"type": "ButtonAnimator", "_targetObject": path, "_usePosition": True,
+             "_additionValueForPosition": [0, 0, 0.04], "_gimmickManager": books_path, "_buttonIndex": i,
+             "_isOutputButton": True, "_onSound": "button_switch1", "_offSound": "button_switch2"},
+        ], children=[
+            box("Cover", (0, 0, 0.09), (0.075, 0.26, 0.22), BOOK_COLOURS[colour]),
+            box("Band", (0, 0.08, -0.021), (0.076, 0.02, 0.005), (0.9, 0.8, 0.4, 1)),
+        ]))
+        check_element(BOOKS_VIEW, f"{colour.lower()} book", (BOOKS_X0 + i * 0.09, BOOKS_Y, -0.3), PUZZLE_BLOCKERS)
+    books_center = (BOOKS_X0 + 0.18, BOOKS_Y, -0.3)
+    gauge_width = 0.36
+    parts.append(obj("PuzzleBooks", books_center, comps=[
+        {"type": "BoxCollider", "center": [0, 0, 0.06], "size": [0.47, 0.28, 0.05]},
+        {"type": "GimmickManager", "_gimmickId": "gimmick_books",
+         "_buttonList": [f"{books_path}/{c}Book" for c in PUZZLE_BOOKS], "_isSequenceGimmick": True,
+         "_isAlwaysResetIncorrectInput": True, "_gimmickGauge": books_path + "/Gauge",
+         "_gimmickLampMesh": books_path + "/Lamp", "_answerList": BOOKS_ANSWER},
+    ], children=books + [
+        box("GaugeTrack", (0, 0.19, -0.02), (gauge_width + 0.02, 0.03, 0.01), (0.15, 0.12, 0.1, 1)),
+        obj("Gauge", (-gauge_width / 2, 0.19, -0.027), (0, 0, 0), (0, 1, 1), children=[
+            box("Bar", (gauge_width / 2, 0, 0), (gauge_width, 0.02, 0.005), (1, 0.8, 0.2, 1),
+                emission=(0.3, 0.2, 0, 1))]),
+        box("Lamp", (0, 0.25, -0.02), (0.03, 0.03, 0.01), LAMP_OFF),
+    ]))
+    parts.append(obj("Compartment", COMPARTMENT_POS, children=[
+        box("Panel", (0, 0, -0.15), (0.3, 0.2, 0.02), (0.3, 0.2, 0.13, 1), "wood"),
+        obj("Strongbox", (0, -0.04, 0), active=False, children=[
+            box("Body", (0, 0, 0), (0.2, 0.12, 0.15), (0.35, 0.36, 0.4, 1), "metal"),
+            box("GemHollow", (0, 0.02, -0.076), (0.04, 0.04, 0.005), (0.05, 0.05, 0.08, 1), rot=(0, 0, 45)),
+            box("SetGem", (0, 0.02, -0.08), (0.035, 0.035, 0.01), (0.25, 0.45, 0.95, 1), rot=(0, 0, 45),
+                emission=(0.05, 0.1, 0.3, 1), active=False),
+        ]),
+    ]))
+    parts.append(box("GoldCoin", (0.45, SHELF_BOARDS[4] + 0.03, -0.25), (0.07, 0.02, 0.07), (1, 0.82, 0.2, 1),
+                     "metal", emission=(0.25, 0.18, 0, 1), active=False))
+    hint = [quad(f"Mark{c}", (-0.12 + i * 0.08, 0, 0), (0.06, 0.06), BOOK_COLOURS[c], rot=(0, 0, 45))
+            for i, c in enumerate(BOOK_ORDER)]
+    return obj("BookshelfWall", WALLS["BookshelfWall"][0], (0, 270, 0), children=[
+        obj("Bookshelf", children=parts),
+        obj("Stand", (CANDLESTICK_POS[0], 0, CANDLESTICK_POS[2]), children=[
+            box("Top", (0, CANDLESTICK_POS[1] - 0.115, 0), (0.3, 0.03, 0.3), WOOD, "wood"),
+            box("Leg", (0, (CANDLESTICK_POS[1] - 0.13) / 2, 0), (0.05, CANDLESTICK_POS[1] - 0.13, 0.05), DARK_WOOD,
+                "wood"),
+            box("Foot", (0, 0.02, 0), (0.25, 0.03, 0.25), DARK_WOOD, "wood"),
+        ]),
+        obj("Candlestick", CANDLESTICK_POS, children=[
+            box("Dish", (0, -0.09, 0), (0.12, 0.02, 0.12), BRASS, "metal"),
+            box("Stem", (0, -0.04, 0), (0.03, 0.09, 0.03), BRASS, "metal"),
+            box("Cup", (0, 0.01, 0), (0.05, 0.02, 0.05), BRASS, "metal"),
+        ]),
+        obj("LitCandle", CANDLESTICK_POS, active=False, children=[
+            box("Wax", (0, 0.1, 0), (0.035, 0.18, 0.035), (0.97, 0.95, 0.88, 1)),
+            box("Flame", (0, 0.215, 0), (0.02, 0.04, 0.02), (1, 0.8, 0.3, 1), emission=(1, 0.6, 0.1, 1)),
+            obj("Glow", (0, 0.25, -0.15), comps=[
+                {"type": "Light", "lightType": 1, "color": [1, 0.75, 0.45, 1], "intensity": 1.6, "range": 2.2}]),
+        ]),
+        obj("ColourMarks", (CANDLESTICK_POS[0] + 0.05, 1.55, -0.005), active=False, children=hint),
+    ])
+
+
+def bookshelf_wall_areas():
+    v = ROOM_VIEW
+    b = ROOM_BLOCKERS
+    books = (BOOKS_X0 + 0.18, BOOKS_Y, -0.3)
+    solved = ("gimmick_books", True)
+    return [
+        area("PuzzleBooks", placed(v, books, (0.47, 0.28, 0.1), b, "puzzle books"), [
+            refresh(post(restricted({"eventType": "GIMMICK", "eventId": "r04_books", "useRelayMove": True,
+                                     "relayMoveRoomId": "r04_shelf"}, cond(("gimmick_books", False))),
+                         "msg_books_solved"))],
+             gimmick="Room3D/Atelier/BookshelfWall/Bookshelf/PuzzleBooks"),
+        area("DarkCorner", placed(v, add(CANDLESTICK_POS, (0, 0.2, 0)), (0.3, 0.6, 0.2), b, "dark corner"), [
+            restricted({"eventType": "DISPLAY_MESSAGE", "eventId": "msg_dark_corner"}, cond(("ke_candle_lit", False)))]),
+        area("Candlestick", placed(v, CANDLESTICK_POS, (0.14, 0.2, 0.14), b, "candlestick", pad=14), [
+            refresh(post(needs({"eventType": "KEY_EVENT", "eventId": "ke_candle_lit", "isOnetimeEvent": True},
+                               "candle"), "msg_candle_lit"))]),
+        area("ColourMarks", placed(v, (CANDLESTICK_POS[0] + 0.05, 1.55, -0.005), (0.34, 0.1, 0.02), b,
+                                   "colour marks", pad=14), [
+            restricted({"eventType": "DISPLAY_MESSAGE", "eventId": "msg_colour_marks"}, cond(("ke_candle_lit", True)))]),
+        area("Strongbox", placed(v, COMPARTMENT_POS, (0.3, 0.2, 0.1), b, "strongbox"), [
+            restricted({"eventType": "DISPLAY_MESSAGE", "eventId": "msg_strongbox"},
+                       cond(solved, ("ke_gem_set", False)))]),
+        area("GemHollow", placed(v, add(COMPARTMENT_POS, (0, -0.02, -0.08)), (0.1, 0.1, 0.02), b, "gem hollow",
+                                 pad=12), [
+            refresh(post(restricted(needs({"eventType": "KEY_EVENT", "eventId": "ke_gem_set", "isOnetimeEvent": True,
+                                           "eventItemId": "door_knob"}, "gem"), cond(solved)), "msg_knob_found"))]),
+        area("GoldCoin", placed(v, (0.45, SHELF_BOARDS[4] + 0.03, -0.25), (0.08, 0.03, 0.08), b, "gold coin",
+                                pad=18), [
+            refresh(restricted({"eventType": "GET_BADGE", "eventId": "ke_badge_gold", "isOnetimeEvent": True,
+                                "eventItemId": "badge003"}, cond(("ke_candle_lit", True))))]),
+    ]
+
+
+# ---------------------------------------------------------------- items
+
+ITEM_VIEW_RECT = ((0, 60), (384, 384))
+ITEM_VIEW = View((0, 0, -3), aspect=1.0, rect=ITEM_VIEW_RECT)
+ITEM_BLOCKERS = [("the close button", POPUP_CLOSE)]
+
+# id: (Japanese name, English name)
+ITEM_NAMES = {
+    "brass_key": ("真鍮の鍵", "Brass key"),
+    "candle": ("ろうそく", "Candle"),
+    "torn_note": ("破れたメモ", "Torn note"),
+    "note": ("メモ", "Note"),
+    "music_box": ("オルゴール", "Music box"),
+    "gem": ("青い宝石", "Blue gem"),
+    "door_knob": ("ドアノブ", "Door knob"),
+}
+MUSIC_BOX_POSES = {
+    "music_boxa": ((0, -0.1, 0), (-25, 25, 0)),
+    "music_boxb": ((0, -0.1, 0), (-25, 25, 0)),
+    "music_boxg": ((0, -0.05, -0.9), (-8, 0, 0)),
+}
+
+
+def item_info(item_id, states, light=0.9):
+    jp, en = ITEM_NAMES[item_id]
+    return {"type": "ItemInfo", "itemId": item_id, "itemNameJP": jp, "itemNameEN": en,
+            "itemStateIDAndTransformList": [
+                {"itemStateId": s, "itemPosition": r3(p), "itemRotation": r3(r), "itemScale": [1, 1, 1]}
+                for s, (p, r) in states.items()],
+            "itemLightIntensity": light}
+
+
+def still(item_id, rotation=(0, 0, 0)):
+    return {item_id + "a": ((0, 0, 0), rotation)}
+
+
+def music_box_model():
+    path = "ItemStage/music_box"
+    dials = []
+    for i in range(3):
+        x = -0.32 + i * 0.32
+        dials.append(obj(f"Dial{i + 1}", (x, 0.02, -0.43), comps=[
+            {"type": "BoxCollider", "size": [0.22, 0.22, 0.06]},
+            {"type": "ButtonAnimator", "_targetObject": f"{path}/Dial{i + 1}", "_usePosition": True,
+             "_additionValueForPosition": [0, 0, 0.015], "_gimmickManager": path, "_buttonIndex": i,
+             "_useTextMesh": True, "_textMesh": f"{path}/Dial{i + 1}/Value",
+             "_charList": [str(n) for n in range(6)], "_onSound": "button_switch1", "_offSound": ""},
+        ], children=[
+            box("Knob", (0, 0, 0), (0.22, 0.22, 0.06), (0.85, 0.75, 0.5, 1), "metal"),
+            text3d("Value", (0, 0, -0.032), "0", 0.15, INK),
+        ]))
+        check_element(ITEM_VIEW, f"music box dial {i + 1}", (x, 0.02, -0.43),
+                      ITEM_BLOCKERS + [("the puzzle buttons", GIMMICK_BUTTONS)], MUSIC_BOX_POSES["music_boxg"])
+    check_element(ITEM_VIEW, "music box answer button", (0, -0.17, -0.42),
+                  ITEM_BLOCKERS + [("the puzzle buttons", GIMMICK_BUTTONS)], MUSIC_BOX_POSES["music_boxg"])
+    return obj("music_box", active=False, comps=[
+        item_info("music_box", MUSIC_BOX_POSES),
+        {"type": "BoxCollider", "size": [1.2, 0.7, 0.8]},
+        {"type": "GimmickManager", "_gimmickId": "gimmick_music_box",
+         "_buttonList": [f"{path}/Dial{i + 1}" for i in range(3)], "_useAnswerButton": True,
+         "_gimmickLampMesh": path + "/Lamp", "_answerList": DIAL_ANSWER},
+    ], children=[
+        box("Body", (0, 0, 0), (1.2, 0.7, 0.8), (0.55, 0.32, 0.2, 1), "wood"),
+        box("Inlay", (0, 0.2, -0.401), (0.9, 0.06, 0.005), (0.85, 0.7, 0.35, 1)),
+        obj("LidHinge", (0, 0.35, 0.4), children=[
+            box("Lid", (0, 0.05, -0.41), (1.24, 0.1, 0.84), (0.6, 0.36, 0.22, 1), "wood"),
+            box("Mirror", (0, -0.001, -0.41), (1.0, 0.01, 0.7), (0.75, 0.8, 0.85, 1)),
+        ]),
+        box("Comb", (0, 0.352, -0.1), (0.8, 0.01, 0.3), (0.85, 0.85, 0.9, 1), "metal"),
+        box("Drum", (0, 0.36, 0.15), (0.7, 0.06, 0.06), BRASS, "metal"),
+        box("Crank", (0.68, 0, 0), (0.16, 0.05, 0.05), BRASS, "metal"),
+        obj("CheckButton", (0, -0.17, -0.42), comps=[
+            {"type": "BoxCollider", "size": [0.3, 0.12, 0.05]},
+            {"type": "ButtonAnimator", "_targetObject": path + "/CheckButton", "_usePosition": True,
+             "_additionValueForPosition": [0, 0, 0.015], "_gimmickManager": path, "_isAnswerButton": True,
+             "_onSound": "button_switch1", "_offSound": ""},
+        ], children=[
+            box("Cap", (0, 0, 0), (0.3, 0.12, 0.05), (0.85, 0.2, 0.2, 1)),
+            text3d("Mark", (0, 0, -0.027), "♪", 0.1, (1, 1, 1, 1)),
+        ]),
+        box("Lamp", (0.4, -0.17, -0.41), (0.07, 0.07, 0.02), LAMP_OFF),
+        obj("Tray", (0, -0.3, -0.05), children=[
+            box("Front", (0, 0, -0.35), (1.0, 0.08, 0.02), (0.5, 0.3, 0.18, 1), "wood"),
+            box("NoteHalf", (0.1, 0.045, -0.2), (0.3, 0.005, 0.25), PAPER, rot=(0, 15, 0)),
+        ]),
+    ])
+
+
+def items():
+    models = [
+        obj("brass_key", active=False, comps=[item_info("brass_key", still("brass_key", (0, 0, 30)))], children=[
+            box("Bow", (-0.55, 0, 0), (0.45, 0.45, 0.08), BRASS, "metal"),
+            box("BowHole", (-0.55, 0, -0.041), (0.2, 0.2, 0.005), (0.12, 0.12, 0.15, 1)),
+            box("Shaft", (0.2, 0, 0), (1.1, 0.1, 0.08), BRASS, "metal"),
+            box("BitA", (0.6, -0.15, 0), (0.1, 0.22, 0.08), BRASS, "metal"),
+            box("BitB", (0.42, -0.12, 0), (0.08, 0.16, 0.08), BRASS, "metal"),
+        ]),
+        obj("candle", active=False, comps=[item_info("candle", still("candle", (0, 0, 10)))], children=[
+            box("Wax", (0, -0.1, 0), (0.35, 1.4, 0.35), (0.97, 0.95, 0.88, 1)),
+            box("Drip", (0.12, 0.4, -0.18), (0.08, 0.25, 0.02), (0.95, 0.92, 0.84, 1)),
+            box("Wick", (0, 0.68, 0), (0.04, 0.18, 0.04), INK),
+        ]),
+        obj("torn_note", active=False, comps=[item_info("torn_note", still("torn_note"))], children=[
+            box("Paper", (0, 0, 0), (0.8, 1.8, 0.02), PAPER),
+            box("TornEdgeA", (0.42, 0.4, 0), (0.1, 0.3, 0.02), PAPER, rot=(0, 0, 20)),
+            box("TornEdgeB", (0.42, -0.3, 0), (0.1, 0.35, 0.02), PAPER, rot=(0, 0, -15)),
+            text3d("Code", (0.05, 0.1, -0.02), f"{DOOR_CODE[0]} {DOOR_CODE[1]}", 0.35, INK),
+            box("LineA", (0, 0.6, -0.012), (0.6, 0.02, 0.002), (0.6, 0.65, 0.8, 1)),
+            box("LineB", (0, -0.4, -0.012), (0.6, 0.02, 0.002), (0.6, 0.65, 0.8, 1)),
+        ]),
+        obj("note", active=False, comps=[item_info("note", still("note"))], children=[
+            box("Paper", (0, 0, 0), (1.5, 1.8, 0.02), PAPER),
+            box("Seam", (0, 0, -0.012), (0.01, 1.8, 0.002), (0.75, 0.72, 0.65, 1)),
+            text3d("Code", (0, 0.1, -0.02), " ".join(str(d) for d in DOOR_CODE), 0.35, INK),
+            box("LineA", (0, 0.6, -0.012), (1.3, 0.02, 0.002), (0.6, 0.65, 0.8, 1)),
+            box("LineB", (0, -0.4, -0.012), (1.3, 0.02, 0.002), (0.6, 0.65, 0.8, 1)),
+        ]),
+        music_box_model(),
+        obj("gem", active=False, comps=[item_info("gem", still("gem", (20, 30, 0)))], children=[
+            box("Stone", (0, 0, 0), (0.8, 0.8, 0.8), (0.25, 0.45, 0.95, 1), rot=(45, 0, 45),
+                emission=(0.05, 0.1, 0.3, 1)),
+        ]),
+        obj("door_knob", active=False, comps=[item_info("door_knob", still("door_knob", (0, -35, 0)))], children=[
+            box("Rose", (0, 0, 0.3), (0.7, 0.7, 0.1), BRASS, "metal"),
+            box("Neck", (0, 0, 0.05), (0.18, 0.18, 0.45), BRASS, "metal"),
+            box("Grip", (0, 0, -0.3), (0.5, 0.5, 0.5), BRASS, "metal", rot=(45, 45, 0)),
+            box("Spindle", (0, 0, 0.5), (0.1, 0.1, 0.3), (0.4, 0.4, 0.45, 1), "metal"),
+        ]),
+        obj("ItemLight", (0, 1, -2), (20, 0, 0), comps=[{"type": "Light", "intensity": 0.3, "enabled": False}]),
+    ]
+    return obj("ItemStage", (100, 0, 0), children=models)
+
+
+def item_groups():
+    b = ITEM_BLOCKERS
+    v = ITEM_VIEW
+    box_closed = MUSIC_BOX_POSES["music_boxa"]
+    solved = ("gimmick_music_box", True)
+
+    def group(item_id, states):
+        return obj(item_id + "_event", active=False, comps=[stretch()],
+                   children=[obj(s, comps=[stretch()], children=areas) for s, areas in states])
+
+    lid = v.rect_of((0, 0.4, 0), (1.24, 0.1, 0.84), box_closed, pad=0)
+    check_clear("music box lid", lid[0], b)
+    front = v.rect_of((0, 0.0, -0.43), (1.0, 0.3, 0.06), box_closed, pad=0)
+    check_clear("music box dials", front[0], b)
+    tray = v.rect_of((0, -0.3, -0.4), (1.0, 0.1, 0.1), box_closed, pad=6)
+    check_clear("music box tray", tray[0], b)
+    read = ((0, 60), (300, 300))
+    return obj("ItemEvents", comps=[stretch()], children=[
+        group("brass_key", [("brass_keya", [area("Look", read, [
+            {"eventType": "DISPLAY_MESSAGE", "eventId": "msg_brass_key"}], on_item=True)])]),
+        group("candle", [("candlea", [])]),
+        group("torn_note", [("torn_notea", [area("Read", read, [
+            {"eventType": "DISPLAY_MESSAGE", "eventId": "msg_torn_note"}], on_item=True)])]),
+        group("note", [("notea", [area("Read", read, [
+            {"eventType": "DISPLAY_MESSAGE", "eventId": "msg_note"}], on_item=True)])]),
+        group("music_box", [
+            ("music_boxa", [
+                area("Lid", lid, [refresh(restricted(
+                    {"eventType": "KEY_EVENT", "eventId": "ke_music_box_opened", "isOnetimeEvent": True,
+                     "useAutoMove": True, "autoMoveRoomId": "music_boxb"},
+                    cond(("ke_music_box_opened", False))))], on_item=True),
+                area("OpenedLid", lid, [restricted({"eventType": "ITEM_CHANGE_STATE", "eventId": "music_boxb"},
+                                                   cond(("ke_music_box_opened", True)))], on_item=True),
+            ]),
+            ("music_boxb", [
+                area("Dials", front, [refresh(post(restricted(
+                    {"eventType": "GIMMICK", "eventId": "music_boxg", "eventRoomIdList": ["music_boxb"]},
+                    cond(("gimmick_music_box", False))), "msg_music_box_solved"))], on_item=True,
+                    gimmick="ItemStage/music_box"),
+                area("Tray", tray, [refresh(post(restricted(
+                    {"eventType": "KEY_EVENT", "eventId": "ke_note_joined", "isOnetimeEvent": True,
+                     "useAutoRemoveItem": True,
+                     "autoRemoveItemIdList": [{"itemId": "torn_note", "useItemExchange": True,
+                                               "exchangeItemId": "note"}]},
+                    cond(solved, ("ke_get_torn_note", True), ("ke_note_joined", False))), "msg_note_joined"))],
+                    on_item=True),
+                area("HalfNoteInTray", tray, [restricted(
+                    {"eventType": "DISPLAY_MESSAGE", "eventId": "msg_half_in_tray"},
+                    cond(solved, ("ke_get_torn_note", False)))], on_item=True),
+            ]),
+            ("music_boxg", []),
+        ]),
+        group("gem", [("gema", [])]),
+        group("door_knob", [("door_knoba", [])]),
+    ])
+
+
+# ---------------------------------------------------------------- object states
+
+
+def shown(target, when, enabled=True):
+    return {"target": target, "isEnabled": enabled, "andOrLockRestrictEnableList": when}
+
+
+def state_refresher():
+    dw, ew, kw, bw = ("Room3D/Atelier/" + w for w in ("DoorWall", "EaselWall", "DeskWall", "BookshelfWall"))
+    entries = [
+        shown(dw + "/PlantPot/KeyInSoil", [cond(("ke_get_brass_key", True))], False),
+        shown(dw + "/BronzeCoin", [cond(("ke_badge_bronze", True))], False),
+        shown(ew + "/Easel/SignedNotes", [cond(("gimmick_painting", True))]),
+        shown(ew + "/Easel/Gem", [cond(("gimmick_painting", True), ("ke_get_gem", False))]),
+        shown(ew + "/Easel/Gem", [cond(("ke_get_gem", True))], False),
+        shown(ew + "/BrushJar/SilverCoin", [cond(("ke_badge_silver", True))], False),
+        shown(kw + "/Desk/MusicBox", [cond(("ke_get_music_box", True))], False),
+        shown(kw + "/Desk/Drawer/Slide/Candle", [cond(("ke_get_candle", True))], False),
+        shown(kw + "/Desk/Drawer/Slide/TornNote", [cond(("ke_get_torn_note", True))], False),
+        shown(bw + "/LitCandle", [cond(("ke_candle_lit", True))]),
+        shown(bw + "/ColourMarks", [cond(("ke_candle_lit", True))]),
+        shown(bw + "/Bookshelf/GoldCoin", [cond(("ke_candle_lit", True), ("ke_badge_gold", False))]),
+        shown(bw + "/Bookshelf/GoldCoin", [cond(("ke_badge_gold", True))], False),
+        shown(bw + "/Bookshelf/Compartment/Strongbox", [cond(("gimmick_books", True))]),
+        shown(bw + "/Bookshelf/Compartment/Panel", [cond(("gimmick_books", True))], False),
+        shown(bw + "/Bookshelf/Compartment/Strongbox/SetGem", [cond(("ke_gem_set", True))]),
+        dict(shown("ItemStage/music_box/LidHinge", [cond(("ke_music_box_opened", True))]),
+             useVariableRotation=True, variableRotation=[110, 0, 0]),
+        dict(shown("ItemStage/music_box/Tray", [cond(("gimmick_music_box", True))]),
+             useVariablePosition=True, variablePosition=[0, -0.3, -0.35]),
+        shown("ItemStage/music_box/Tray/NoteHalf", [cond(("ke_note_joined", True))], False),
+    ]
+    return obj("StateRefresher", comps=[{"type": "ObjectStateManager", "_targetObjects": entries}])
+
+
+# ---------------------------------------------------------------- rooms (camera poses)
+
+
+def room(room_id, wall, view, info, far=20):
+    position, rotation = world_pose(wall, view)
+    return obj(room_id, position, rotation, comps=[
+        dict({"type": "RoomInfo"}, **info), {"type": "Camera", "enabled": False, "farClipPlane": far}])
+
+
+ROOMS = [
+    ("r01", "DoorWall", ROOM_VIEW, {"leftRoomId": "r04", "rightRoomId": "r02", "roomNameJP": "扉の壁",
+                                    "roomNameEN": "Door wall"}),
+    ("r02", "EaselWall", ROOM_VIEW, {"leftRoomId": "r01", "rightRoomId": "r03", "roomNameJP": "イーゼルの壁",
+                                     "roomNameEN": "Easel wall"}),
+    ("r03", "DeskWall", ROOM_VIEW, {"leftRoomId": "r02", "rightRoomId": "r04", "roomNameJP": "机の壁",
+                                    "roomNameEN": "Desk wall",
+                                    "roomAnimationAndSoundPlayer": "Room3D/Atelier/DeskWall/Clock"}),
+    ("r04", "BookshelfWall", ROOM_VIEW, {"leftRoomId": "r03", "rightRoomId": "r01", "roomNameJP": "本棚の壁",
+                                         "roomNameEN": "Bookshelf wall"}),
+    ("r01_keypad", "DoorWall", KEYPAD_VIEW, {"backRoomId": "r01", "useMoveStepBack": True, "roomNameJP": "扉の錠",
+                                             "roomNameEN": "Door lock"}),
+    ("r02_painting", "EaselWall", PAINTING_VIEW, {"backRoomId": "r02", "useMoveStepBack": True,
+                                                  "roomNameJP": "描きかけの絵", "roomNameEN": "The painting"}),
+    ("r03_drawer", "DeskWall", DRAWER_VIEW, {
+        "backRoomId": "r03", "moveRoomTypeForStepBack": "MOVE_FADE", "roomNameJP": "机の引き出し",
+        "roomNameEN": "Desk drawer", "useCancelResetObjectAction": True,
+        "useMoveRestrictionsForBackRoom": True,
+        "_andOrLockRestrictEnableList": [cond(("ac_desk_drawer", False))],
+        "useMessageForMoveRestrictions": True, "messageIdForMoveRestrictions": "msg_close_drawer",
+        "_animationSound": "door_locked"}),
+    ("r04_shelf", "BookshelfWall", SHELF_VIEW, {"backRoomId": "r04", "roomNameJP": "本棚",
+                                                "roomNameEN": "Bookshelf"}),
+    ("r04_books", "BookshelfWall", BOOKS_VIEW, {
+        "backRoomId": "r04", "useMoveStepBack": True, "moveRoomTypeForStepBack": "MOVE_WALK",
+        "useRelayMoveBack": True, "relayMoveBackRoomId": "r04_shelf", "roomNameJP": "色の本",
+        "roomNameEN": "Coloured books"}),
+]
+
+
+def room_events():
+    groups = {
+        "r01": door_wall_areas(),
+        "r02": easel_wall_areas(),
+        "r03": desk_wall_areas(),
+        "r04": bookshelf_wall_areas(),
+        "r01_keypad": [],
+        "r02_painting": [],
+        "r03_drawer": drawer_view_areas(),
+        "r04_shelf": [],
+        "r04_books": [],
+    }
+    return obj("RoomEvents", comps=[stretch()],
+               children=[obj(r, comps=[stretch()], children=groups[r]) for r, *_ in ROOMS])
+
+
+# ---------------------------------------------------------------- interface
+
+
+def badge_animator(state, rest_scale, peak):
+    return {"type": "Animator", "enabled": False, "states": [
+        {"name": "Idle", "clip": {"length": 1, "tracks": [
+            {"path": "", "property": "localScale", "keys": [{"time": 0, "value": rest_scale}]}]}},
+        {"name": state, "clip": {"length": 1, "tracks": [
+            {"path": "", "property": "localScale", "keys": [
+                {"time": 0, "value": [0, 0, 0]}, {"time": 0.6, "value": [peak, peak, 1]},
+                {"time": 1, "value": [1, 1, 1]}]}]}}]}
+
+
+MEDALS = [("Gold", "medal_gold"), ("Silver", "medal_silver"), ("Bronze", "medal_bronze")]
+
+
+def static_canvas():
+    badges = [obj(n, active=False, comps=[rect((-45 + 45 * i, 0), (40, 40)), image(sprite=s, raycast=False)])
+              for i, (n, s) in enumerate(MEDALS)]
+    awards = [obj(n + "Award", scale=(0, 0, 0), comps=[
+        rect((0, 100), (160, 160)), image(sprite=s, raycast=False),
+        badge_animator(f"Get{n}BadgeInUIAnimation1", [0, 0, 0], 1.2)]) for n, s in MEDALS]
+    button_tint = (1, 1, 1, 0.85)
+    return obj("StaticCanvas", comps=[{"type": "Canvas", "sortingOrder": 20}], children=[
+        obj("Header", comps=[rect((0, -110), (480, 80), ([0.5, 1], [0.5, 1]))], children=[
+            obj("RoomNameBackground", comps=[rect((0, 0), (300, 50)), image((0.1, 0.07, 0.05, 0.55), raycast=False)]),
+            obj("RoomName", comps=[rect((0, 0), (300, 50)), ui_text("", 26)]),
+            obj("Badges", comps=[rect((190, 0), (130, 40))], children=badges),
+        ]),
+        obj("MoveButtons", comps=[stretch()], children=[
+            obj("Left", comps=[rect(*MOVE_LEFT), image(button_tint, "arrow_left"),
+                               {"type": "StageButton", "action": "MoveLeft"}]),
+            obj("Right", comps=[rect(*MOVE_RIGHT), image(button_tint, "arrow_right"),
+                                {"type": "StageButton", "action": "MoveRight"}]),
+            obj("Back", comps=[rect(*MOVE_BACK), image(button_tint, "arrow_back"),
+                               {"type": "StageButton", "action": "MoveBack"}]),
+            obj("StepBack", active=False, comps=[rect(*MOVE_BACK), image(button_tint, "arrow_back"),
+                                                 {"type": "StageButton", "action": "MoveBack"}]),
+        ]),
+        obj("ItemList", comps=[rect((0, 50), (480, 90), ([0.5, 0], [0.5, 0])),
+                               image((0.12, 0.09, 0.07, 0.8), raycast=False)], children=[
+            obj("Content", comps=[stretch(), {"type": "HorizontalLayoutGroup", "paddingLeft": 10, "spacing": 8}]),
+        ]),
+        obj("Templates", active=False, children=[
+            obj("ItemBox", comps=[
+                rect((0, 0), (62, 62)), image((0.95, 0.92, 0.85, 1)),
+                {"type": "ListItemButton", "itemImage": "StaticCanvas/Templates/ItemBox/Icon",
+                 "overImage": "StaticCanvas/Templates/ItemBox/Over",
+                 "itemCountText": "StaticCanvas/Templates/ItemBox/Count"}], children=[
+                obj("Icon", comps=[rect((0, 0), (54, 54)), image(raycast=False)]),
+                obj("Over", comps=[rect((0, 0), (62, 62)), image((1, 0.8, 0, 0.45), raycast=False, enabled=False)]),
+                obj("Count", comps=[rect((20, -20), (30, 30)), {"type": "Text", "fontSize": 18,
+                                                                  "raycastTarget": False}]),
+            ]),
+        ]),
+        obj("MessageArea", active=False, comps=[stretch(), image((0, 0, 0, 0.25)),
+                                                {"type": "StageButton", "action": "CloseMessage"}], children=[
+            obj("Box", comps=[rect((0, -230), (460, 170)), image((0.1, 0.07, 0.05, 0.85), raycast=False)]),
+            obj("MessageText", comps=[rect((0, -225), (430, 150)), ui_text("", 22)]),
+            obj("NextPageMark", comps=[rect((205, -295), (24, 24)), image((1, 0.9, 0.6, 1), "arrow_back",
+                                                                          raycast=False)]),
+        ]),
+        obj("BadgeAward", comps=[stretch()], children=awards),
+    ])
+
+
+def result_canvas():
+    medals = [obj(n, active=False, comps=[rect((-130 + 130 * i, 80), (110, 110)), image(sprite=s, raycast=False),
+                                          badge_animator(f"Get{n}BadgeInResultUIAnimation1", [1, 1, 1], 1.3)])
+              for i, (n, s) in enumerate(MEDALS)]
+    button = (0.95, 0.9, 0.8, 1)
+    return obj("ResultCanvas", comps=[{"type": "Canvas", "sortingOrder": 30, "enabled": False}], children=[
+        obj("ResultScreen", comps=[
+            stretch(), image((0.12, 0.09, 0.08, 1)),
+            {"type": "ResultController", "_resultCanvas": "ResultCanvas",
+             "_goldBadgeAnimator": "ResultCanvas/ResultScreen/Gold",
+             "_silverBadgeAnimator": "ResultCanvas/ResultScreen/Silver",
+             "_bronzeBadgeAnimator": "ResultCanvas/ResultScreen/Bronze",
+             "_goldBadge": "ResultCanvas/ResultScreen/Gold", "_silverBadge": "ResultCanvas/ResultScreen/Silver",
+             "_bronzeBadge": "ResultCanvas/ResultScreen/Bronze",
+             "_officialText": "ResultCanvas/ResultScreen/OfficialText"}], children=[
+            obj("Title", comps=[rect((0, 250), (400, 60)), ui_text("脱出成功", 36, (1, 0.9, 0.7, 1))]),
+            obj("Subtitle", comps=[rect((0, 190), (400, 40)), ui_text("ATELIER", 22, (0.9, 0.85, 0.75, 1))]),
+        ] + medals + [
+            obj("OfficialText", comps=[rect((0, -120), (300, 40)), ui_text("公式SNS", 20)]),
+            obj("HomeButton", comps=[rect((-110, -250), (180, 70)), image(button), {"type": "Button"}]),
+            obj("StageTitleButton", comps=[rect((110, -250), (180, 70)), image(button), {"type": "Button"}]),
+            obj("CreditButton", comps=[rect((0, -340), (180, 50)), image(button), {"type": "Button"}]),
+            obj("ShareButton", comps=[rect((180, 330), (80, 60)), image((0.3, 0.7, 1, 1)),
+                                      {"type": "StageButton", "action": "ShareForEnding"}]),
+        ]),
+    ])
+
+
+def dialogs():
+    def panel(name, buttons):
+        return [obj("Panel", comps=[rect((0, 0), (420, 300)), image((0.98, 0.96, 0.9, 1))], children=[
+            obj("Title", comps=[rect((0, 110), (380, 50)), ui_text("タイトル", 28, (0, 0, 0, 1))]),
+            obj("Message", comps=[rect((0, 20), (380, 120)), ui_text("メッセージ", 22, (0, 0, 0, 1))]),
+        ] + buttons)]
+
+    def button(name, x, color, active=True):
+        return obj(name, active=active, comps=[rect((x, -100), (160, 60)), image(color), {"type": "Button"}])
+
+    return obj("Dialogs", children=[
+        obj("DialogOk", comps=[
+            {"type": "Canvas", "sortingOrder": 40, "enabled": False},
+            {"type": "DialogOkController", "_dialogCanvas": "Dialogs/DialogOk",
+             "_headerTitleText": "Dialogs/DialogOk/Panel/Title", "_messageText": "Dialogs/DialogOk/Panel/Message",
+             "okButton": "Dialogs/DialogOk/Panel/OkButton"}],
+            children=panel("DialogOk", [button("OkButton", 0, (0.3, 0.6, 1, 1))])),
+        obj("DialogSelect", comps=[
+            {"type": "Canvas", "sortingOrder": 40, "enabled": False},
+            {"type": "DialogSelectController", "_dialogCanvas": "Dialogs/DialogSelect",
+             "_headerTitleText": "Dialogs/DialogSelect/Panel/Title",
+             "_messageText": "Dialogs/DialogSelect/Panel/Message",
+             "cancelButton": "Dialogs/DialogSelect/Panel/CancelButton",
+             "appReviewButton": "Dialogs/DialogSelect/Panel/AppReviewButton"}],
+            children=panel("DialogSelect", [
+                button("OkButton", -100, (0.3, 0.6, 1, 1), active=False),
+                button("CancelButton", 100, (0.7, 0.7, 0.7, 1)),
+                button("AppReviewButton", -100, (1, 0.7, 0.2, 1))])),
+    ])
+
+
+def popup_canvases():
+    return [
+        obj("ItemPopupBackgroundCanvas", comps=[{"type": "Canvas", "sortingOrder": 10, "enabled": False}], children=[
+            obj("Shade", comps=[stretch(), image((0, 0, 0, 0.6))])]),
+        obj("ItemPopupCanvas", comps=[{"type": "Canvas", "sortingOrder": 11, "enabled": False}], children=[
+            obj("ItemView", comps=[
+                rect(*ITEM_VIEW_RECT), image((1, 1, 1, 1), "item"),
+                {"type": "RenderTextureRaycaster", "renderItemCamera": "Item Camera",
+                 "renderTextureImage": "ItemPopupCanvas/ItemView",
+                 "renderTextureImageRect": "ItemPopupCanvas/ItemView"}]),
+            obj("ItemName", comps=[rect((0, 290), (400, 50)), ui_text("", 28)]),
+            obj("CloseButton", comps=[rect(*POPUP_CLOSE), image((1, 1, 1, 0.9), "close"),
+                                      {"type": "StageButton", "action": "HideItemPopup"}]),
+        ]),
+        obj("ItemEventsCanvas", comps=[{"type": "Canvas", "sortingOrder": 12, "enabled": False}],
+            children=[item_groups()]),
+        obj("GimmickCanvas", comps=[{"type": "Canvas", "sortingOrder": 13, "enabled": False}], children=[
+            obj("ResetButton", comps=[rect((-150, -330), (120, 70)), image((1, 1, 1, 0.9), "reset"),
+                                      {"type": "StageButton", "action": "ResetGimmick"}]),
+            obj("AutoAnswerButton", comps=[rect((150, -330), (120, 70)), image((1, 0.9, 0.5, 0.9), "hint"),
+                                           {"type": "StageButton", "action": "AutoAnswerGimmick"}]),
+        ]),
+    ]
+
+
+# ---------------------------------------------------------------- messages
+
+
+def message(name, jp, en, kind=0):
+    return {"name": name, "messageType": kind, "messageListJP": jp, "messageListEN": en}
+
+
+def code_text(digits):
+    return "".join(str(d) for d in digits)
+
+
+MESSAGES = [
+    message("msg_door_locked", ["扉には鍵がかかっている。", "ドアノブも外されている。"],
+            ["The door is locked.", "Its knob has been taken off, too."]),
+    message("msg_keypad_solved", ["カチリ。扉の錠が外れた。"], ["Click. The door's lock is released."], 2),
+    message("msg_keypad_done", ["錠のランプは緑に灯っている。"], ["The lock's lamp glows green."]),
+    message("msg_smock", ["絵の具だらけの仕事着だ。ポケットは空っぽ。"],
+            ["A painter's smock covered in paint. The pockets are empty."]),
+    message("msg_painting_solved", ["絵が元どおりになった。", "イーゼルの台に「♪ 2 4 1」と書かれている。宝石が置いてある。"],
+            ["The picture is whole again.", "On the easel's ledge: \"♪ 2 4 1\". A gem lies beside it."], 2),
+    message("msg_painting_done", ["丘の上の家の絵だ。台には「♪ 2 4 1」。"],
+            ["A house on a hill. On the ledge: \"♪ 2 4 1\"."]),
+    message("msg_window", ["窓の外は真っ暗だ。開きそうにない。"], ["It is pitch dark outside. The window won't open."]),
+    message("msg_clock", ["古い柱時計が時を刻んでいる。"], ["The old wall clock ticks on."]),
+    message("msg_drawer_locked", ["引き出しには鍵がかかっている。"], ["The drawer is locked."]),
+    message("msg_drawer_unlocked", ["鍵が回り、引き出しの錠が外れた。"], ["The key turns. The drawer is unlocked."], 2),
+    message("msg_close_drawer", ["引き出しを閉めてから離れよう。"], ["Better close the drawer before stepping away."]),
+    message("msg_brass_key", ["小さな真鍮の鍵。家具の鍵だろうか。"], ["A small brass key. For a piece of furniture?"]),
+    message("msg_torn_note", [f"破れたメモだ。「扉の番号は {code_text(DOOR_CODE[:2])}……」", "残りは破り取られている。"],
+            [f"A torn note: \"The door code is {code_text(DOOR_CODE[:2])}...\"", "The rest has been torn off."]),
+    message("msg_note", [f"つなぎ合わせたメモ。「扉の番号は {code_text(DOOR_CODE)}」"],
+            [f"The note, made whole: \"The door code is {code_text(DOOR_CODE)}.\""]),
+    message("msg_music_box_solved", ["オルゴールが鳴り出し、底の隠し皿が開いた。"],
+            ["The music box starts to play, and a hidden tray slides out."], 2),
+    message("msg_note_joined", ["皿の中にメモの残り半分があった。", "破れたメモと合わせると、ぴったりだ。"],
+            ["The other half of a note lay in the tray.", "It fits the torn note exactly."], 2),
+    message("msg_half_in_tray", ["皿の中に破れたメモの半分がある。もう半分はどこだろう。"],
+            ["Half of a torn note lies in the tray. Where is the other half?"]),
+    message("msg_dark_corner", ["本棚の隅は暗くてよく見えない。空の燭台がある。"],
+            ["The corner by the shelf is too dark to see. There is an empty candlestick."]),
+    message("msg_candle_lit", ["ろうそくを灯した。", "壁に色の印が浮かび上がった。"],
+            ["The candle is lit.", "Coloured marks show up on the wall."], 2),
+    message("msg_colour_marks", ["赤、黄、青、緑の印が並んでいる。"], ["Marks in a row: red, yellow, blue, green."]),
+    message("msg_books_solved", ["本棚の下の板が外れ、小さな箱が現れた。"],
+            ["A panel under the shelf comes loose, and a small box appears."], 2),
+    message("msg_strongbox", ["小箱には宝石の形のくぼみがある。"], ["The small box has a hollow the shape of a gem."]),
+    message("msg_knob_found", ["宝石がはまり、小箱が開いた。", "中にはドアノブが入っていた。"],
+            ["The gem fits, and the box opens.", "Inside: a door knob."], 2),
+]
+
+
+# ---------------------------------------------------------------- the stage manager and sound
+
+
+def stage_manager():
+    return obj("StageManager", comps=[
+        {"type": "StageManager", "MainCamera": "Main Camera", "ItemCamera": "Item Camera",
+         "_camerasTransform": "Cameras", "_roomEventsPanel": "RoomEventsCanvas/RoomEvents",
+         "_itemEventsPanel": "ItemEventsCanvas/ItemEvents", "_targetItem": "ItemStage",
+         "_itemLight": "ItemStage/ItemLight", "_itemListContent": "StaticCanvas/ItemList/Content",
+         "_itemBox": "StaticCanvas/Templates/ItemBox", "_staticUICanvas": "StaticCanvas",
+         "StaticHeaderRect": "StaticCanvas/Header", "_faderImage": "FaderCanvas/Fader",
+         "_faderCanvasGroup": "FaderCanvas/Fader", "_itemPopupCanvas": "ItemPopupCanvas",
+         "_itemPopupBackgroundCanvas": "ItemPopupBackgroundCanvas", "_roomEventsCanvas": "RoomEventsCanvas",
+         "_gimmickCanvas": "GimmickCanvas", "_itemEventsCanvas": "ItemEventsCanvas",
+         "_roomNameBackgroundImage": "StaticCanvas/Header/RoomNameBackground",
+         "_roomName": "StaticCanvas/Header/RoomName", "_itemPopupName": "ItemPopupCanvas/ItemName",
+         "_messageArea": "StaticCanvas/MessageArea", "_messageText": "StaticCanvas/MessageArea/MessageText",
+         "_messageCloseButton": "StaticCanvas/MessageArea/NextPageMark", "_moveButtons": "StaticCanvas/MoveButtons",
+         "_moveLeftButton": "StaticCanvas/MoveButtons/Left", "_moveRightButton": "StaticCanvas/MoveButtons/Right",
+         "_moveBackButton": "StaticCanvas/MoveButtons/Back", "_moveStepBackButton": "StaticCanvas/MoveButtons/StepBack",
+         "_goldBadgeAnimator": "StaticCanvas/BadgeAward/GoldAward",
+         "_silverBadgeAnimator": "StaticCanvas/BadgeAward/SilverAward",
+         "_bronzeBadgeAnimator": "StaticCanvas/BadgeAward/BronzeAward", "_goldBadge": "StaticCanvas/Header/Badges/Gold",
+         "_silverBadge": "StaticCanvas/Header/Badges/Silver", "_bronzeBadge": "StaticCanvas/Header/Badges/Bronze",
+         "_resultController": "ResultCanvas/ResultScreen", "_dialogSelectController": "Dialogs/DialogSelect",
+         "_dialogOkController": "Dialogs/DialogOk", "_saveDataController": "StageManager",
+         "_messageDataBase": "StageManager", "_defaultRoomId": "r01"},
+        {"type": "SaveDataController"},
+        {"type": "MessageDataBase", "Messages": MESSAGES},
+    ])
+
+
+SOUND_EFFECTS = ["walk_footstep1", "item_get1", "item_get2", "button_switch1", "button_switch2", "button_switch10",
+                 "button_switch12", "button_switch14", "gimmick_clear", "gimmick_ng", "key_insert1", "key_unlock1",
+                 "door_open", "door_locked", "drawer_open", "drawer_close", "amb_clock", "shine1", "suzu2"]
+
+
+def sound():
+    return obj("Sound", comps=[{
+        "type": "SoundManager", "bgmAudioSource": "Sound/BGM", "seAudioSource": "Sound/SE",
+        "environmentSeAudioSource": "Sound/EnvSE",
+        "bgmSoundDatas": [{"bgmName": n, "audioClip": n} for n in ("bgm_game1", "bgm_end1")],
+        "seSoundDatas": [{"seName": n, "audioClip": n} for n in SOUND_EFFECTS]}], children=[
+        obj("BGM", comps=[{"type": "AudioSource", "loop": True}]),
+        obj("SE", comps=[{"type": "AudioSource"}]),
+        obj("EnvSE", comps=[{"type": "AudioSource", "loop": True}]),
+    ])
+
+
+def scene():
+    start_position, start_rotation = world_pose("DoorWall", ROOM_VIEW)
+    return {"format": "kestrova-scene", "version": 1, "objects": [
+        obj("Main Camera", start_position, start_rotation, comps=[{"type": "Camera", "farClipPlane": 20}]),
+        obj("Item Camera", (100, 0, -3), comps=[{"type": "Camera", "enabled": False, "targetTexture": "item",
+                                                 "aspect": 1}]),
+        obj("Cameras", children=[room(*r) for r in ROOMS]),
+        obj("Room3D", children=[obj("Atelier", children=[
+            room_shell(), door_wall(), easel_wall(), desk_wall(), bookshelf_wall()])]),
+        items(),
+        state_refresher(),
+        obj("RoomEventsCanvas", comps=[{"type": "Canvas", "sortingOrder": 0}], children=[room_events()]),
+    ] + popup_canvases() + [
+        static_canvas(),
+        result_canvas(),
+        dialogs(),
+        obj("FaderCanvas", comps=[{"type": "Canvas", "sortingOrder": 100}], children=[
+            obj("Fader", comps=[stretch(), {"type": "CanvasGroup", "alpha": 1}, image((0, 0, 0, 1)),
+                                {"type": "MotFader", "ShouldBlockRaycasts": True}])]),
+        sound(),
+        stage_manager(),
+    ]}
+
+
+# ---------------------------------------------------------------- JSON layout
+
+
+def dump(value, indent=0, width=118):
+    flat = json.dumps(value, ensure_ascii=False)
+    if len(flat) + indent <= width or not isinstance(value, (dict, list)) or not value:
+        return flat
+    pad = " " * (indent + 2)
+    if isinstance(value, dict):
+        body = ",\n".join(f"{pad}{json.dumps(k, ensure_ascii=False)}: {dump(v, indent + 2, width)}"
+                          for k, v in value.items())
+        return "{\n" + body + "\n" + " " * indent + "}"
+    body = ",\n".join(pad + dump(v, indent + 2, width) for v in value)
+    return "[\n" + body + "\n" + " " * indent + "]"
+
+
+# ---------------------------------------------------------------- pictures
+
+
+class Picture:
+    """An RGBA picture drawn with anti-aliased shapes (4x4 samples a pixel)."""
+
+    def __init__(self, size=128):
+        self.size = size
+        self.px = [[(0.0, 0.0, 0.0, 0.0)] * size for _ in range(size)]
+
+    def fill(self, inside, color, shade=0.0):
+        """inside(x, y) for x, y in 0..1 (y down); shade darkens towards the bottom right."""
+        n = self.size
+        for j in range(n):
+            for i in range(n):
+                hits = 0
+                for sy in range(4):
+                    for sx in range(4):
+                        if inside((i + (sx + 0.5) / 4) / n, (j + (sy + 0.5) / 4) / n):
+                            hits += 1
+                if not hits:
+                    continue
+                a = hits / 16 * color[3]
+                k = 1.0 - shade * ((i + j) / (2 * n) - 0.25)
+                src = tuple(min(1.0, c * k) for c in color[:3])
+                dr, dg, db, da = self.px[j][i]
+                out_a = a + da * (1 - a)
+                if out_a <= 0:
+                    continue
+                mix = [(s * a + d * da * (1 - a)) / out_a for s, d in zip(src, (dr, dg, db))]
+                self.px[j][i] = (mix[0], mix[1], mix[2], out_a)
+
+    def shape(self, inside, color, outline=0.03, shade=0.35):
+        """A filled shape with a dark outline around it."""
+        if outline:
+            self.fill(grow(inside, outline), (0.12, 0.08, 0.05, 1))
+        self.fill(inside, color, shade)
+
+    def save(self, path):
+        n = self.size
+        raw = bytearray()
+        for row in self.px:
+            raw.append(0)
+            for r, g, b, a in row:
+                raw += bytes((round(r * 255), round(g * 255), round(b * 255), round(a * 255)))
+
+        def chunk(tag, data):
+            return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+
+        png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", n, n, 8, 6, 0, 0, 0))
+        png += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
+        with open(path, "wb") as f:
+            f.write(png)
+
+
+def grow(inside, r):
+    offsets = [(math.cos(a) * r, math.sin(a) * r) for a in (k * math.pi / 4 for k in range(8))]
+    return lambda x, y: inside(x, y) or any(inside(x + dx, y + dy) for dx, dy in offsets)
+
+
+def circle(cx, cy, r):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def ring(cx, cy, r0, r1):
+    return lambda x, y: r0 * r0 <= (x - cx) ** 2 + (y - cy) ** 2 <= r1 * r1
+
+
+def rectangle(x0, y0, x1, y1):
+    return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
+
+
+def polygon(points):
+    def inside(x, y):
+        hit = False
+        for (ax, ay), (bx, by) in zip(points, points[1:] + points[:1]):
+            if (ay > y) != (by > y) and x < ax + (y - ay) * (bx - ax) / (by - ay):
+                hit = not hit
+        return hit
+    return inside
+
+
+def union(*shapes):
+    return lambda x, y: any(s(x, y) for s in shapes)
+
+
+def minus(a, b):
+    return lambda x, y: a(x, y) and not b(x, y)
+
+
+def draw_icons(folder):
+    os.makedirs(folder, exist_ok=True)
+    brass = (0.9, 0.7, 0.3, 1)
+    pictures = {}
+
+    p = Picture()
+    p.shape(union(ring(0.3, 0.5, 0.08, 0.2), rectangle(0.45, 0.46, 0.9, 0.54), rectangle(0.78, 0.54, 0.84, 0.68),
+                  rectangle(0.66, 0.54, 0.72, 0.64)), brass)
+    pictures["brass_key"] = p
+
+    p = Picture()
+    p.shape(union(rectangle(0.38, 0.3, 0.62, 0.86), circle(0.5, 0.86, 0.12)), (0.97, 0.95, 0.86, 1))
+    p.shape(rectangle(0.485, 0.18, 0.515, 0.3), (0.15, 0.12, 0.1, 1), outline=0)
+    p.shape(polygon([(0.5, 0.04), (0.58, 0.18), (0.5, 0.24), (0.42, 0.18)]), (1, 0.7, 0.2, 1), outline=0.015)
+    pictures["candle"] = p
+
+    p = Picture()
+    edge = [(0.6, 0.12), (0.55, 0.25), (0.63, 0.36), (0.54, 0.5), (0.62, 0.63), (0.55, 0.76), (0.61, 0.88)]
+    p.shape(polygon([(0.22, 0.12)] + edge + [(0.22, 0.88)]), (0.97, 0.95, 0.87, 1))
+    for k in range(5):
+        y = 0.28 + k * 0.12
+        p.fill(rectangle(0.28, y, 0.5, y + 0.02), (0.5, 0.55, 0.75, 1))
+    pictures["torn_note"] = p
+
+    p = Picture()
+    p.shape(rectangle(0.14, 0.42, 0.86, 0.82), (0.6, 0.36, 0.22, 1))
+    p.shape(polygon([(0.14, 0.42), (0.3, 0.18), (0.92, 0.18), (0.86, 0.42)]), (0.68, 0.42, 0.26, 1))
+    p.shape(rectangle(0.3, 0.56, 0.7, 0.62), (0.9, 0.75, 0.35, 1), outline=0.015)
+    p.shape(union(rectangle(0.86, 0.6, 0.96, 0.64), rectangle(0.92, 0.5, 0.96, 0.64)), brass, outline=0.015)
+    pictures["music_box"] = p
+
+    p = Picture()
+    p.shape(circle(0.5, 0.5, 0.36), (0.8, 0.62, 0.25, 1))
+    p.shape(circle(0.5, 0.5, 0.2), brass)
+    p.fill(circle(0.43, 0.42, 0.06), (1, 0.95, 0.8, 0.8))
+    pictures["door_knob"] = p
+
+    for name, color in (("medal_gold", (1, 0.8, 0.2, 1)), ("medal_silver", (0.82, 0.84, 0.9, 1)),
+                        ("medal_bronze", (0.82, 0.52, 0.28, 1))):
+        p = Picture()
+        p.shape(union(polygon([(0.3, 0.05), (0.45, 0.05), (0.55, 0.4), (0.4, 0.4)]),
+                      polygon([(0.7, 0.05), (0.55, 0.05), (0.45, 0.4), (0.6, 0.4)])), (0.75, 0.2, 0.2, 1))
+        p.shape(circle(0.5, 0.62, 0.3), color)
+        p.shape(polygon([(0.5 + 0.15 * math.sin(a * math.pi / 5) * (1 if a % 2 == 0 else 0.45),
+                          0.63 - 0.15 * math.cos(a * math.pi / 5) * (1 if a % 2 == 0 else 0.45))
+                         for a in range(10)]), tuple(c * 0.8 for c in color[:3]) + (1,), outline=0.012)
+        pictures[name] = p
+
+    def button(arrow):
+        p = Picture()
+        p.shape(circle(0.5, 0.5, 0.44), (0.25, 0.18, 0.12, 0.85), outline=0.02, shade=0)
+        p.fill(arrow, (1, 0.95, 0.85, 1))
+        return p
+
+    pictures["arrow_left"] = button(polygon([(0.28, 0.5), (0.58, 0.24), (0.58, 0.76)]))
+    pictures["arrow_right"] = button(polygon([(0.72, 0.5), (0.42, 0.24), (0.42, 0.76)]))
+    pictures["arrow_back"] = button(polygon([(0.5, 0.74), (0.24, 0.42), (0.76, 0.42)]))
+    pictures["close"] = button(union(polygon([(0.3, 0.34), (0.34, 0.3), (0.7, 0.66), (0.66, 0.7)]),
+                                     polygon([(0.66, 0.3), (0.7, 0.34), (0.34, 0.7), (0.3, 0.66)])))
+    pictures["reset"] = button(minus(ring(0.5, 0.5, 0.16, 0.26), polygon([(0.5, 0.5), (0.8, 0.2), (0.8, 0.5)])))
+    pictures["hint"] = button(union(circle(0.5, 0.42, 0.15), rectangle(0.44, 0.56, 0.56, 0.7)))
+    for name, p in pictures.items():
+        p.save(os.path.join(folder, name + ".png"))
+
+
+GENERATED = """# Generated pictures packed with the atelier (see docs/content-generation.md):
+# surface textures, and the icons of the gem and the note (an item's icon is
+# the texture named with its id).
+textures/wall.png
+textures/floor.png
+textures/wood.png
+textures/metal.png
+icons/gem.png
+icons/note.png
+"""
+
+
+def main():
+    check_only = "--check" in sys.argv[1:]
+    text = dump(scene()) + "\n"
+    for w in WARNINGS:
+        print("warning:", w)
+    if check_only:
+        return 1 if WARNINGS else 0
+    with open(SCENE_PATH, "w", encoding="utf-8") as f:
+        f.write(text)
+    draw_icons(os.path.join(PACKAGE_DIR, "icons"))
+    with open(os.path.join(PACKAGE_DIR, "generated.txt"), "w", encoding="utf-8") as f:
+        f.write(GENERATED)
+    print(f"wrote {os.path.relpath(SCENE_PATH, ROOT)} and the pictures in {os.path.relpath(PACKAGE_DIR, ROOT)}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
