@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/scene3d.h"
 #include "platform/ui_input.h"
+#include "progress/global_records.h"
 #include "stage/stage_manager.h"
 #include "stage/walkthrough.h"
 
@@ -93,6 +94,11 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
     engine.SetAudioBackend(std::make_unique<desktop::SdlAudioBackend>(desktop::SdlAudioSettings{options.soundsFolder}));
   }
 
+  // A first start creates the system and settings records, as the splash
+  // scene does on a phone, so a stage opened directly speaks the device's
+  // language from its first room name on.
+  EnsureSystemRecord(engine.Saves());
+  EnsureConfigRecord(engine.Saves(), engine.Device());
   if (!engine.LoadScene(options.sceneName)) {
     for (const auto& e : engine.LastSceneErrors()) err << e << "\n";
     return 1;

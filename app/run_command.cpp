@@ -10,6 +10,7 @@
 #include "home/game_components.h"
 #include "platform/device.h"
 #include "platform/engine.h"
+#include "progress/global_records.h"
 #include "stage/walkthrough.h"
 
 #if KESTROVA_HAS_DESKTOP
@@ -47,6 +48,11 @@ int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
   platform::Engine engine(
       platform::EngineSettings{options.contentFolder, options.saveFolder, options.packagedDataFolder}, std::move(device));
   RegisterGameComponents(engine.Registry());
+  // A first start creates the system and settings records, as the splash
+  // scene does on a phone, so a stage opened directly speaks the device's
+  // language from its first room name on.
+  EnsureSystemRecord(engine.Saves());
+  EnsureConfigRecord(engine.Saves(), engine.Device());
   if (!engine.LoadScene(options.sceneName)) {
     for (const auto& e : engine.LastSceneErrors()) err << e << "\n";
     return 1;

@@ -8,13 +8,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include <CLI/CLI.hpp>
 #include <epoxy/gl.h>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "desktop/desktop_app.h"
 #include "home/game_components.h"
@@ -44,16 +46,19 @@ struct BenchOptions {
   std::filesystem::path packagedDataFolder = KESTROVA_BENCH_PACKAGES;
   std::filesystem::path saveFolder = std::filesystem::temp_directory_path() / "kestrova-frame-bench";
   std::string sceneName = "S02_Puzzles";
-  std::filesystem::path scriptFile = std::filesystem::path(KESTROVA_BENCH_CONTENT) / "walkthroughs" / "S02_Puzzles.resume1.walk";
+  std::filesystem::path scriptFile =
+      std::filesystem::path(KESTROVA_BENCH_CONTENT) / "walkthroughs" / "S02_Puzzles.resume1.walk";
   std::string deviceLanguage = "Japanese";
   int frames = 3600;
   int fps = 60;
+  int worst = 0;  // list this many of the slowest frames
 };
 
 // Times of one frame, in milliseconds.
 struct FrameTime {
   double step = 0.0;
-  double draw = 0.0;  // drawing, presenting, swapping and waiting for the GL to finish
+  double draw = 0.0;   // drawing, presenting, swapping and waiting for the GL to finish
+  std::string action;  // what the frame played, when more than a step
   double Total() const { return step + draw; }
 };
 
@@ -78,16 +83,18 @@ class FrameBench {
   bool Full() const { return static_cast<int>(_times.size()) >= _options.frames; }
   const std::vector<FrameTime>& Times() const { return _times; }
   int FailedActions() const { return _failedActions; }
+  int Moves() const { return _moves; }
+  const std::set<std::string>& RoomsVisited() const { return _rooms; }
 
   // One drawn frame; `step` advances the engine by exactly one frame.
-  void Frame(const std::function<void()>& step) {
+  void Frame(const std::function<void()>& step, std::string action = {}) {
     const Clock::time_point start = Clock::now();
     step();
     const Clock::time_point stepped = Clock::now();
     _app.HandleEvents();
     _app.Render();
     glFinish();
-    _times.push_back({Milliseconds(stepped - start), Milliseconds(Clock::now() - stepped)});
+    _times.push_back({Milliseconds(stepped - start), Milliseconds(Clock::now() - stepped), std::move(action)});
   }
   void Frames(int count) {
     for (int i = 0; i < count && !Full(); ++i) Frame([this] { _engine.Step(_delta); });
@@ -134,7 +141,8 @@ class FrameBench {
         continue;  // nothing to measure
       } else {
         // Padded to its own line number, so errors point into the file.
-        const std::string one = std::string(static_cast<std::size_t>(c.line - 1), '\n') + lines.at(static_cast<std::size_t>(c.line - 1));
+        const std::string one =
+            std::string(static_cast<std::size_t>(c.line - 1), '\n') + lines.at(static_cast<std::size_t>(c.line - 1));
         if (!RunAction(one, fileName, c.verb != "expect", err)) return false;
       }
     }
@@ -155,8 +163,15 @@ class FrameBench {
       }
       if (!shown.empty()) {
         std::ostringstream ignored;
-        if (!RunAction("tap " + shown[turn++ % shown.size()], "(wander)", true, ignored)) ++_failedActions;
+        if (RunAction("tap " + shown[turn++ % shown.size()], "(wander)", true, ignored)) {
+          ++_moves;
+        } else {
+          ++_failedActions;
+        }
         Settle(5.0);
+        const StageManager* stage = StageManager::Instance(_engine);
+        if (const std::optional<std::string> room = stage ? stage->GetCurrentRoomId() : std::nullopt)
+          _rooms.insert(*room);
       }
       Frames(_options.fps / 2);
     }
@@ -174,7 +189,7 @@ class FrameBench {
     std::ostringstream out;
     int result = 0;
     if (steps) {
-      Frame([&] { result = one->Run(_engine, out, err); });
+      Frame([&] { result = one->Run(_engine, out, err); }, line.substr(line.find_first_not_of('\n')));
     } else {
       result = one->Run(_engine, out, err);
     }
@@ -187,6 +202,8 @@ class FrameBench {
   float _delta;
   std::vector<FrameTime> _times;
   int _failedActions = 0;
+  int _moves = 0;
+  std::set<std::string> _rooms;  // by the moves
 };
 
 struct Summary {
@@ -260,13 +277,19 @@ int Run(const BenchOptions& options) {
     draw.push_back(t.draw);
     total.push_back(t.Total());
   }
+  if (engine.Time().frameCount != static_cast<std::int64_t>(total.size())) {
+    std::cerr << "the engine played " << engine.Time().frameCount << " frames, " << total.size() << " were timed\n";
+    return 1;
+  }
   const desktop::Window& window = app->GetWindow();
   std::cout << fmt::format("{} at {}x{}, {} frames at {} fps ({} s of play): {} from {}, then moving between rooms\n",
                            options.sceneName, desktop::kLogicalWidth, desktop::kLogicalHeight, total.size(),
                            options.fps, static_cast<double>(total.size()) / options.fps, scriptFrames,
                            options.scriptFile.filename().string());
   std::cout << fmt::format("{} video driver, {}\n", window.VideoDriver(), window.GlDescription());
-  if (bench.FailedActions() > 0) std::cout << bench.FailedActions() << " moves could not be made\n";
+  std::cout << fmt::format("{} moves between rooms ({})", bench.Moves(), fmt::join(bench.RoomsVisited(), " "));
+  if (bench.FailedActions() > 0) std::cout << ", " << bench.FailedActions() << " could not be made";
+  std::cout << "\n";
   std::cout << fmt::format("{:<8}{:>10}{:>10}{:>10}{:>10}\n", "ms", "mean", "median", "p99", "max");
   const auto row = [](const char* name, const Summary& s) {
     std::cout << fmt::format("{:<8}{:>10.2f}{:>10.2f}{:>10.2f}{:>10.2f}\n", name, s.mean, s.median, s.p99, s.max);
@@ -274,8 +297,22 @@ int Run(const BenchOptions& options) {
   row("step", Summarise(step));
   row("draw", Summarise(draw));
   row("frame", Summarise(total));
+  if (options.worst > 0) {
+    std::vector<std::size_t> order(total.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const std::size_t shown = std::min(order.size(), static_cast<std::size_t>(options.worst));
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown), order.end(),
+                      [&](std::size_t a, std::size_t b) { return total[a] > total[b]; });
+    std::cout << "slowest frames (number, step ms, draw ms, action):\n";
+    for (std::size_t i = 0; i < shown; ++i) {
+      const FrameTime& t = bench.Times()[order[i]];
+      std::cout << fmt::format("{:>6}{:>10.2f}{:>10.2f}  {}\n", order[i] + 1, t.step, t.draw,
+                               t.action.empty() ? "step" : t.action);
+    }
+  }
   const Summary frame = Summarise(total);
-  std::cout << (frame.p99 < 1000.0 / options.fps ? "p99 within" : "p99 over") << fmt::format(" {:.1f} ms\n", 1000.0 / options.fps);
+  std::cout << (frame.p99 < 1000.0 / options.fps ? "p99 within" : "p99 over")
+            << fmt::format(" {:.1f} ms\n", 1000.0 / options.fps);
   return 0;
 }
 
@@ -285,14 +322,21 @@ int Run(const BenchOptions& options) {
 int main(int argc, char** argv) {
   CLI::App cli{"Frame times of the game window at 480x800, offscreen"};
   kestrova::BenchOptions options;
-  cli.add_option("--content", options.contentFolder, "Content folder")->capture_default_str()->check(CLI::ExistingDirectory);
+  cli.add_option("--content", options.contentFolder, "Content folder")
+      ->capture_default_str()
+      ->check(CLI::ExistingDirectory);
   cli.add_option("--packages", options.packagedDataFolder, "Packaged data folder")->capture_default_str();
   cli.add_option("--save", options.saveFolder, "Save folder (emptied first)")->capture_default_str();
   cli.add_option("--scene", options.sceneName, "Stage scene")->capture_default_str();
-  cli.add_option("--script", options.scriptFile, "Walkthrough played first")->capture_default_str()->check(CLI::ExistingFile);
+  cli.add_option("--script", options.scriptFile, "Walkthrough played first")
+      ->capture_default_str()
+      ->check(CLI::ExistingFile);
   cli.add_option("--device-language", options.deviceLanguage, "Device language of the new save")->capture_default_str();
   cli.add_option("--frames", options.frames, "Frames to play")->capture_default_str()->check(CLI::Range(1, 1000000));
-  cli.add_option("--fps", options.fps, "Frames per second of simulated time")->capture_default_str()->check(CLI::Range(1, 1000));
+  cli.add_option("--fps", options.fps, "Frames per second of simulated time")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 1000));
+  cli.add_option("--worst", options.worst, "List this many of the slowest frames")->check(CLI::NonNegativeNumber);
   bool verbose = false;
   cli.add_flag("-v,--verbose", verbose, "Keep the engine's log (default: warnings and errors only)");
   CLI11_PARSE(cli, argc, argv);

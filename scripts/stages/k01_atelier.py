@@ -165,8 +165,14 @@ def image(color=(1, 1, 1, 1), sprite=None, raycast=True, enabled=True):
     return c
 
 
-def ui_text(text, size, color=(1, 1, 1, 1)):
-    return {"type": "Text", "text": text, "fontSize": size, "color": list(color), "raycastTarget": False}
+CENTERED = 4  # TextAlignment::MiddleCenter
+
+
+def ui_text(text, size, color=(1, 1, 1, 1), align=None):
+    c = {"type": "Text", "text": text, "fontSize": size, "color": list(color), "raycastTarget": False}
+    if align is not None:
+        c["alignment"] = align
+    return c
 
 
 def cond(*pairs):
@@ -221,7 +227,7 @@ MOVE_LEFT = ((-200, 0), (90, 90))
 MOVE_RIGHT = ((200, 0), (90, 90))
 MOVE_BACK = ((0, -262), (90, 90))
 ITEM_STRIP = ((0, -350), (480, 100))
-GIMMICK_BUTTONS = ((0, -330), (420, 70))
+GIMMICK_BUTTONS = ((0, -262), (420, 70))
 POPUP_CLOSE = ((190, 330), (70, 70))
 
 
@@ -469,6 +475,7 @@ SLOT_OFFSETS = [(-TILE / 2, TILE / 2), (TILE / 2, TILE / 2), (-TILE / 2, -TILE /
 TILE_SHOWS = [3, 0, 2, 1]
 PAINTING_ANSWER = [TILE_SHOWS.index(q) for q in range(4)]
 DIAL_ANSWER = [2, 4, 1]
+SIGNED_NOTES = "♪ " + " ".join(str(d) for d in DIAL_ANSWER)   # the dials' answer, signed under the picture
 
 
 def picture_quarter(quarter):
@@ -521,8 +528,10 @@ def easel_wall():
             box("LegRight", (0.32, 0.85, -0.42), (0.05, 1.75, 0.05), WOOD, "wood", rot=(0, 0, 8)),
             box("LegBack", (0, 0.8, -0.15), (0.05, 1.65, 0.05), WOOD, "wood", rot=(-15, 0, 0)),
             box("Ledge", (0, ledge_y, -0.47), (0.85, 0.04, 0.12), WOOD, "wood"),
-            text3d("SignedNotes", (0, ledge_y - 0.001, -0.535), "♪ 2 4 1", 0.06, (0.2, 0.12, 0.05, 1),
-                   active=False),
+            obj("SignedNotes", (-0.2, ledge_y + 0.07, -0.49), (-8, 0, 0), active=False, children=[
+                box("Card", (0, 0, 0), (0.3, 0.1, 0.01), PAPER),
+                text3d("Notes", (0, 0, -0.006), SIGNED_NOTES, 0.07, INK),
+            ]),
             painting,
             box("Gem", (0.25, ledge_y + 0.05, -0.47), (0.06, 0.06, 0.06), (0.25, 0.45, 0.95, 1), rot=(45, 45, 0),
                 emission=(0.05, 0.1, 0.3, 1), active=False),
@@ -579,6 +588,7 @@ def easel_wall_areas():
 DESK_TOP = 0.76
 DRAWER_POS = (0.35, 0.62, -0.6)      # the drawer front's centre, closed
 DRAWER_OUT = 0.32
+KEYHOLE_ON_DRAWER = (0.17, 0.0, -0.017)
 DRAWER_VIEW = View((0.35, 1.3, -1.45), pitch=42)
 MUSIC_BOX_ON_DESK = (-0.42, DESK_TOP + 0.07, -0.3)
 
@@ -605,6 +615,15 @@ def desk_wall():
                     box("Bottom", (0, -0.07, inside_z), (0.46, 0.015, 0.4), (0.5, 0.35, 0.22, 1)),
                     box("SideLeft", (-0.23, -0.02, inside_z), (0.015, 0.1, 0.4), (0.5, 0.35, 0.22, 1)),
                     box("SideRight", (0.23, -0.02, inside_z), (0.015, 0.1, 0.4), (0.5, 0.35, 0.22, 1)),
+                    obj("Keyhole", KEYHOLE_ON_DRAWER, comps=[
+                        {"type": "UnlockKeyAnimator", "_key": drawer + "/Slide/Keyhole/BrassKey",
+                         "_fromInsertPosition1": [0, 0, -0.12], "_toInsertPosition1": [0, 0, -0.03],
+                         "_insertTime": 0.5, "_unlockTime": 0.4, "_unlockRotation1": [0, 0, 90],
+                         "_shakeObject": drawer + "/Slide", "_lockSound": "door_locked"},
+                    ], children=[
+                        box("Escutcheon", (0, 0, 0), (0.04, 0.05, 0.005), BRASS),
+                        box("BrassKey", (0, 0, -0.03), (0.025, 0.008, 0.06), BRASS, active=False),
+                    ]),
                     obj("Candle", (-0.1, -0.045, inside_z - 0.02), (0, 20, 0), children=[
                         box("Wax", (0, 0, 0), (0.2, 0.035, 0.035), (0.97, 0.95, 0.88, 1)),
                         box("Wick", (0.11, 0, 0), (0.02, 0.006, 0.006), INK),
@@ -614,15 +633,6 @@ def desk_wall():
                         box("Scribble", (0, 0.003, 0.03), (0.06, 0.002, 0.01), INK),
                     ]),
                 ]),
-            ]),
-            obj("Keyhole", (0.35, 0.66, -0.617), comps=[
-                {"type": "UnlockKeyAnimator", "_key": base + "/Desk/Keyhole/BrassKey",
-                 "_fromInsertPosition1": [0, 0, -0.12], "_toInsertPosition1": [0, 0, -0.03], "_insertTime": 0.5,
-                 "_unlockTime": 0.4, "_unlockRotation1": [0, 0, 90], "_shakeObject": drawer,
-                 "_lockSound": "door_locked"},
-            ], children=[
-                box("Escutcheon", (0, 0, 0), (0.04, 0.05, 0.005), BRASS),
-                box("BrassKey", (0, 0, -0.03), (0.025, 0.008, 0.06), BRASS, active=False),
             ]),
             obj("MusicBox", MUSIC_BOX_ON_DESK, (0, 15, 0), children=[
                 box("Body", (0, 0, 0), (0.22, 0.1, 0.15), (0.45, 0.25, 0.15, 1), "wood"),
@@ -682,10 +692,10 @@ def drawer_view_areas():
         area("DrawerFront", placed(v, front, (0.5, 0.17, 0.03), b, "drawer front"), [
             restricted(animated({"eventType": "OBJECT_ACTION", "eventId": "ac_desk_drawer", "isUndoEvent": True},
                                 "Room3D/Atelier/DeskWall/Desk/Drawer"), unlocked)]),
-        area("Keyhole", placed(v, (0.35, 0.66, -0.617), (0.04, 0.05, 0.01), b, "keyhole", pad=22), [
+        area("Keyhole", placed(v, add(front, KEYHOLE_ON_DRAWER), (0.04, 0.05, 0.01), b, "keyhole", pad=22), [
             refresh(post(animated(needs({"eventType": "KEY_EVENT", "eventId": "ke_drawer_unlocked",
                                          "isOnetimeEvent": True}, "brass_key"),
-                                  "Room3D/Atelier/DeskWall/Desk/Keyhole"), "msg_drawer_unlocked"))]),
+                                  "Room3D/Atelier/DeskWall/Desk/Drawer/Slide/Keyhole"), "msg_drawer_unlocked"))]),
         area("Candle", placed(v, add(out, (-0.1, -0.045, 0.18)), (0.2, 0.04, 0.06), b, "candle", pad=10), [
             refresh(restricted({"eventType": "GET_ITEM", "eventId": "ke_get_candle", "isOnetimeEvent": True,
                                 "eventItemId": "candle"}, cond(is_open, ("ke_get_candle", False))))]),
@@ -813,7 +823,7 @@ def bookshelf_wall_areas():
                                      "relayMoveRoomId": "r04_shelf"}, cond(("gimmick_books", False))),
                          "msg_books_solved"))],
              gimmick="Room3D/Atelier/BookshelfWall/Bookshelf/PuzzleBooks"),
-        area("DarkCorner", placed(v, add(CANDLESTICK_POS, (0, 0.2, 0)), (0.3, 0.6, 0.2), b, "dark corner"), [
+        area("DarkCorner", placed(v, add(CANDLESTICK_POS, (0, -0.05, 0)), (0.3, 0.45, 0.2), b, "dark corner"), [
             restricted({"eventType": "DISPLAY_MESSAGE", "eventId": "msg_dark_corner"}, cond(("ke_candle_lit", False)))]),
         area("Candlestick", placed(v, CANDLESTICK_POS, (0.14, 0.2, 0.14), b, "candlestick", pad=14), [
             refresh(post(needs({"eventType": "KEY_EVENT", "eventId": "ke_candle_lit", "isOnetimeEvent": True},
@@ -854,7 +864,7 @@ ITEM_NAMES = {
 MUSIC_BOX_POSES = {
     "music_boxa": ((0, -0.1, 0), (-25, 25, 0)),
     "music_boxb": ((0, -0.1, 0), (-25, 25, 0)),
-    "music_boxg": ((0, -0.05, -0.9), (-8, 0, 0)),
+    "music_boxg": ((0, 0.05, -1.5), (-8, 0, 0)),
 }
 
 
@@ -920,7 +930,7 @@ def music_box_model():
             box("Front", (0, 0, -0.35), (1.0, 0.08, 0.02), (0.5, 0.3, 0.18, 1), "wood"),
             box("NoteHalf", (0.1, 0.045, -0.2), (0.3, 0.005, 0.25), PAPER, rot=(0, 15, 0)),
         ]),
-    ])
+    ] + dials)
 
 
 def items():
@@ -1118,14 +1128,16 @@ def room_events():
 # ---------------------------------------------------------------- interface
 
 
-def badge_animator(state, rest_scale, peak):
+def badge_animator(state, rest_scale, peak, stays=True):
+    """A badge that pops up; one that does not stay shrinks away again at the end."""
+    end = [1, 1, 1] if stays else [0, 0, 0]
     return {"type": "Animator", "enabled": False, "states": [
         {"name": "Idle", "clip": {"length": 1, "tracks": [
             {"path": "", "property": "localScale", "keys": [{"time": 0, "value": rest_scale}]}]}},
         {"name": state, "clip": {"length": 1, "tracks": [
             {"path": "", "property": "localScale", "keys": [
-                {"time": 0, "value": [0, 0, 0]}, {"time": 0.6, "value": [peak, peak, 1]},
-                {"time": 1, "value": [1, 1, 1]}]}]}}]}
+                {"time": 0, "value": [0, 0, 0]}, {"time": 0.3, "value": [peak, peak, 1]},
+                {"time": 0.75, "value": [1, 1, 1]}, {"time": 1, "value": end}]}]}}]}
 
 
 MEDALS = [("Gold", "medal_gold"), ("Silver", "medal_silver"), ("Bronze", "medal_bronze")]
@@ -1136,12 +1148,12 @@ def static_canvas():
               for i, (n, s) in enumerate(MEDALS)]
     awards = [obj(n + "Award", scale=(0, 0, 0), comps=[
         rect((0, 100), (160, 160)), image(sprite=s, raycast=False),
-        badge_animator(f"Get{n}BadgeInUIAnimation1", [0, 0, 0], 1.2)]) for n, s in MEDALS]
+        badge_animator(f"Get{n}BadgeInUIAnimation1", [0, 0, 0], 1.2, stays=False)]) for n, s in MEDALS]
     button_tint = (1, 1, 1, 0.85)
     return obj("StaticCanvas", comps=[{"type": "Canvas", "sortingOrder": 20}], children=[
         obj("Header", comps=[rect((0, -110), (480, 80), ([0.5, 1], [0.5, 1]))], children=[
             obj("RoomNameBackground", comps=[rect((0, 0), (300, 50)), image((0.1, 0.07, 0.05, 0.55), raycast=False)]),
-            obj("RoomName", comps=[rect((0, 0), (300, 50)), ui_text("", 26)]),
+            obj("RoomName", comps=[rect((0, 0), (300, 50)), ui_text("", 26, align=CENTERED)]),
             obj("Badges", comps=[rect((190, 0), (130, 40))], children=badges),
         ]),
         obj("MoveButtons", comps=[stretch()], children=[
@@ -1196,10 +1208,10 @@ def result_canvas():
              "_goldBadge": "ResultCanvas/ResultScreen/Gold", "_silverBadge": "ResultCanvas/ResultScreen/Silver",
              "_bronzeBadge": "ResultCanvas/ResultScreen/Bronze",
              "_officialText": "ResultCanvas/ResultScreen/OfficialText"}], children=[
-            obj("Title", comps=[rect((0, 250), (400, 60)), ui_text("脱出成功", 36, (1, 0.9, 0.7, 1))]),
-            obj("Subtitle", comps=[rect((0, 190), (400, 40)), ui_text("ATELIER", 22, (0.9, 0.85, 0.75, 1))]),
+            obj("Title", comps=[rect((0, 250), (400, 60)), ui_text("脱出成功", 36, (1, 0.9, 0.7, 1), CENTERED)]),
+            obj("Subtitle", comps=[rect((0, 190), (400, 40)), ui_text("ATELIER", 22, (0.9, 0.85, 0.75, 1), CENTERED)]),
         ] + medals + [
-            obj("OfficialText", comps=[rect((0, -120), (300, 40)), ui_text("公式SNS", 20)]),
+            obj("OfficialText", comps=[rect((0, -120), (300, 40)), ui_text("公式SNS", 20, align=CENTERED)]),
             obj("HomeButton", comps=[rect((-110, -250), (180, 70)), image(button), {"type": "Button"}]),
             obj("StageTitleButton", comps=[rect((110, -250), (180, 70)), image(button), {"type": "Button"}]),
             obj("CreditButton", comps=[rect((0, -340), (180, 50)), image(button), {"type": "Button"}]),
@@ -1212,7 +1224,7 @@ def result_canvas():
 def dialogs():
     def panel(name, buttons):
         return [obj("Panel", comps=[rect((0, 0), (420, 300)), image((0.98, 0.96, 0.9, 1))], children=[
-            obj("Title", comps=[rect((0, 110), (380, 50)), ui_text("タイトル", 28, (0, 0, 0, 1))]),
+            obj("Title", comps=[rect((0, 110), (380, 50)), ui_text("タイトル", 28, (0, 0, 0, 1), CENTERED)]),
             obj("Message", comps=[rect((0, 20), (380, 120)), ui_text("メッセージ", 22, (0, 0, 0, 1))]),
         ] + buttons)]
 
@@ -1245,21 +1257,22 @@ def popup_canvases():
         obj("ItemPopupBackgroundCanvas", comps=[{"type": "Canvas", "sortingOrder": 10, "enabled": False}], children=[
             obj("Shade", comps=[stretch(), image((0, 0, 0, 0.6))])]),
         obj("ItemPopupCanvas", comps=[{"type": "Canvas", "sortingOrder": 11, "enabled": False}], children=[
+            obj("ItemBackdrop", comps=[rect(ITEM_VIEW_RECT[0], (400, 400)), image((0.93, 0.9, 0.84, 1), raycast=False)]),
             obj("ItemView", comps=[
                 rect(*ITEM_VIEW_RECT), image((1, 1, 1, 1), "item"),
                 {"type": "RenderTextureRaycaster", "renderItemCamera": "Item Camera",
                  "renderTextureImage": "ItemPopupCanvas/ItemView",
                  "renderTextureImageRect": "ItemPopupCanvas/ItemView"}]),
-            obj("ItemName", comps=[rect((0, 290), (400, 50)), ui_text("", 28)]),
+            obj("ItemName", comps=[rect((0, 290), (400, 50)), ui_text("", 28, align=CENTERED)]),
             obj("CloseButton", comps=[rect(*POPUP_CLOSE), image((1, 1, 1, 0.9), "close"),
                                       {"type": "StageButton", "action": "HideItemPopup"}]),
         ]),
         obj("ItemEventsCanvas", comps=[{"type": "Canvas", "sortingOrder": 12, "enabled": False}],
             children=[item_groups()]),
         obj("GimmickCanvas", comps=[{"type": "Canvas", "sortingOrder": 13, "enabled": False}], children=[
-            obj("ResetButton", comps=[rect((-150, -330), (120, 70)), image((1, 1, 1, 0.9), "reset"),
+            obj("ResetButton", comps=[rect((-150, -262), (110, 70)), image((1, 1, 1, 0.9), "reset"),
                                       {"type": "StageButton", "action": "ResetGimmick"}]),
-            obj("AutoAnswerButton", comps=[rect((150, -330), (120, 70)), image((1, 0.9, 0.5, 0.9), "hint"),
+            obj("AutoAnswerButton", comps=[rect((150, -262), (110, 70)), image((1, 0.9, 0.5, 0.9), "hint"),
                                            {"type": "StageButton", "action": "AutoAnswerGimmick"}]),
         ]),
     ]
@@ -1283,10 +1296,10 @@ MESSAGES = [
     message("msg_keypad_done", ["錠のランプは緑に灯っている。"], ["The lock's lamp glows green."]),
     message("msg_smock", ["絵の具だらけの仕事着だ。ポケットは空っぽ。"],
             ["A painter's smock covered in paint. The pockets are empty."]),
-    message("msg_painting_solved", ["絵が元どおりになった。", "イーゼルの台に「♪ 2 4 1」と書かれている。宝石が置いてある。"],
-            ["The picture is whole again.", "On the easel's ledge: \"♪ 2 4 1\". A gem lies beside it."], 2),
-    message("msg_painting_done", ["丘の上の家の絵だ。台には「♪ 2 4 1」。"],
-            ["A house on a hill. On the ledge: \"♪ 2 4 1\"."]),
+    message("msg_painting_solved", ["絵が元どおりになった。", f"イーゼルの台に「{SIGNED_NOTES}」と書かれたカードがある。宝石も置いてある。"],
+            ["The picture is whole again.", f"On the easel's ledge, a card reads \"{SIGNED_NOTES}\". A gem lies beside it."], 2),
+    message("msg_painting_done", [f"丘の上の家の絵だ。台のカードには「{SIGNED_NOTES}」。"],
+            [f"A house on a hill. The card on the ledge reads \"{SIGNED_NOTES}\"."]),
     message("msg_window", ["窓の外は真っ暗だ。開きそうにない。"], ["It is pitch dark outside. The window won't open."]),
     message("msg_clock", ["古い柱時計が時を刻んでいる。"], ["The old wall clock ticks on."]),
     message("msg_drawer_locked", ["引き出しには鍵がかかっている。"], ["The drawer is locked."]),

@@ -102,7 +102,10 @@ bool ParseInputList(const std::string& text, std::vector<int>& values) {
 std::string InputListText(const std::vector<std::int32_t>& values) {
   if (values.empty()) return "none";
   std::string text;
-  for (const std::int32_t value : values) text += (text.empty() ? "" : ",") + std::to_string(value);
+  for (const std::int32_t value : values) {
+    if (!text.empty()) text.push_back(',');
+    text.append(std::to_string(value));
+  }
   return text;
 }
 

@@ -43,7 +43,7 @@ std::string ReadFile(const std::filesystem::path& file) {
 struct PixelBox {
   int left = 0;
   int top = 0;
-  int right = 0;  // exclusive
+  int right = 0;   // exclusive
   int bottom = 0;  // exclusive
   int Area() const { return std::max(0, right - left) * std::max(0, bottom - top); }
   bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
@@ -63,7 +63,8 @@ PixelBox ToPixels(const platform::UiRect& r, const platform::Texture& picture) {
 }
 
 glm::ivec3 Rgb(const platform::Texture& t, int x, int y) {
-  const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(t.width) + static_cast<std::size_t>(x)) * 4;
+  const std::size_t i =
+      (static_cast<std::size_t>(y) * static_cast<std::size_t>(t.width) + static_cast<std::size_t>(x)) * 4;
   return {t.pixels[i], t.pixels[i + 1], t.pixels[i + 2]};
 }
 
@@ -86,8 +87,8 @@ int CountPixels(const PixelBox& box, const std::function<bool(int, int)>& test) 
 // What is played and where its pictures' parts are.
 struct StagePictures {
   const char* scene;
-  const char* script;      // in the test data's walkthroughs/
-  const char* headerPath;  // the room is checked between the header ...
+  const char* script;        // in the test data's walkthroughs/
+  const char* headerPath;    // the room is checked between the header ...
   const char* itemListPath;  // ... and the inventory
   const char* itemId;        // picked up between before-item.png and with-item.png
   const char* messageTextPath;
@@ -109,9 +110,11 @@ class StagePicturesTest : public ::testing::Test {
     std::filesystem::remove_all(_folder, ec);
     std::filesystem::create_directories(_folder, ec);
     // A new save in Japanese: the settings take the device's language.
+    const std::filesystem::path source = std::filesystem::path(KESTROVA_TEST_DATA) / ".." / "..";
+    const std::filesystem::path build = std::filesystem::path(KESTROVA_TEST_OUTPUT) / ".." / "..";
     _engine = std::make_unique<platform::Engine>(
-        platform::EngineSettings{std::filesystem::path(KESTROVA_TEST_DATA) / ".." / ".." / "content", _folder / "save",
-                                 std::filesystem::path(KESTROVA_TEST_OUTPUT) / ".." / ".." / "packages"},
+        platform::EngineSettings{(source / "content").lexically_normal(), _folder / "save",
+                                 (build / "packages").lexically_normal()},
         std::make_unique<platform::FixedDeviceInfo>("Japanese"));
     RegisterGameComponents(_engine->Registry());
     ASSERT_TRUE(_engine->LoadScene(kStage.scene)) << "the stage scene does not load";
@@ -186,9 +189,8 @@ TEST_F(StagePicturesTest, ShowTheRoomTheItemIconAndJapaneseMessageLines) {
     SCOPED_TRACE("the room is drawn between the header and the inventory");
     const platform::UiRect header = RectOf(kStage.headerPath);
     const platform::UiRect items = RectOf(kStage.itemListPath);
-    const PixelBox view =
-        ToPixels({0.0f, items.y + items.height, static_cast<float>(kLogicalWidth), header.y - (items.y + items.height)},
-                 *room);
+    const PixelBox view = ToPixels(
+        {0.0f, items.y + items.height, static_cast<float>(kLogicalWidth), header.y - (items.y + items.height)}, *room);
     ASSERT_GT(view.Area(), kLogicalWidth * 200);
     std::set<int> colours;
     double sum = 0.0, squares = 0.0;
@@ -228,8 +230,8 @@ TEST_F(StagePicturesTest, ShowTheRoomTheItemIconAndJapaneseMessageLines) {
     ASSERT_GT(iconBox.Area(), 0);
     ASSERT_GT(iconBox.left - box.left, 1) << "the icon covers the cell's rim";
     const glm::ivec3 rim = Rgb(*withItem, (box.left + iconBox.left) / 2, (box.top + box.bottom) / 2);
-    const int iconPixels = CountPixels(
-        iconBox, [&](int x, int y) { return LargestChannelDifference(Rgb(*withItem, x, y), rim) > 12; });
+    const int iconPixels =
+        CountPixels(iconBox, [&](int x, int y) { return LargestChannelDifference(Rgb(*withItem, x, y), rim) > 12; });
     std::cout << "cell: " << changed << " of " << box.Area() << " pixels changed, " << iconPixels << " of "
               << iconBox.Area() << " icon pixels unlike the rim\n";
     EXPECT_GE(iconPixels, iconBox.Area() / 4) << "pixels of the icon unlike the cell's rim";
@@ -254,7 +256,10 @@ TEST_F(StagePicturesTest, ShowTheRoomTheItemIconAndJapaneseMessageLines) {
       return !mark.Contains(x, y) && LargestChannelDifference(Rgb(*line0, x, y), Rgb(*line1, x, y)) > 64;
     });
     std::cout << "message: ink " << ink0 << " and " << ink1 << ", " << changed << " pixels changed between the lines\n";
-    EXPECT_GE(changed, std::min(ink0, ink1) / 2) << "pixels that changed with the next line";
+    // Other characters in the same places differ in most of their ink: the
+    // change outgrows either line's ink. The boxes a font without Japanese
+    // draws for every character look alike and change far less.
+    EXPECT_GE(changed, std::max(ink0, ink1)) << "pixels that changed with the next line";
   }
 }
 
