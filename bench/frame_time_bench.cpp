@@ -20,18 +20,22 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
 #include "desktop/desktop_app.h"
+#include "home/asset_bundle_manager.h"
 #include "home/game_components.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
 #include "platform/tween.h"
+#include "progress/global_records.h"
 #include "stage/stage_manager.h"
 #include "stage/walkthrough.h"
 #include "toolkit/mot_fader.h"
@@ -44,7 +48,6 @@ using Clock = std::chrono::steady_clock;
 struct BenchOptions {
   std::filesystem::path contentFolder = KESTROVA_BENCH_CONTENT;
   std::filesystem::path packagedDataFolder = KESTROVA_BENCH_PACKAGES;
-  std::filesystem::path saveFolder = std::filesystem::temp_directory_path() / "kestrova-frame-bench";
   std::string sceneName = "S02_Puzzles";
   std::filesystem::path scriptFile =
       std::filesystem::path(KESTROVA_BENCH_CONTENT) / "walkthroughs" / "S02_Puzzles.resume1.walk";
@@ -99,7 +102,8 @@ class FrameBench {
   void Frames(int count) {
     for (int i = 0; i < count && !Full(); ++i) Frame([this] { _engine.Step(_delta); });
   }
-  // Frames until nothing moves, at most `seconds`' worth; false when it did not settle.
+  // Frames until nothing moves, at most `seconds`' worth; false when it did
+  // not settle (true when the frames ran out first).
   bool Settle(double seconds) {
     const int limit = static_cast<int>(seconds * _options.fps) + 1;
     Frames(1);
@@ -173,7 +177,7 @@ class FrameBench {
         if (const std::optional<std::string> room = stage ? stage->GetCurrentRoomId() : std::nullopt)
           _rooms.insert(*room);
       }
-      Frames(_options.fps / 2);
+      Frames(std::max(1, _options.fps / 2));
     }
   }
 
@@ -230,21 +234,16 @@ Summary Summarise(std::vector<double> values) {
   return s;
 }
 
-int Run(const BenchOptions& options) {
-  std::ifstream in(options.scriptFile);
-  if (!in) {
-    std::cerr << options.scriptFile.string() << ": cannot read the script\n";
-    return 2;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-
-  std::error_code ec;
-  std::filesystem::remove_all(options.saveFolder, ec);  // a new game every run
-  platform::Engine engine(
-      platform::EngineSettings{options.contentFolder, options.saveFolder, options.packagedDataFolder},
-      std::make_unique<platform::FixedDeviceInfo>(options.deviceLanguage));
+int Run(const BenchOptions& options, const std::string& script, const std::filesystem::path& saveFolder) {
+  platform::Engine engine(platform::EngineSettings{options.contentFolder, saveFolder, options.packagedDataFolder},
+                          std::make_unique<platform::FixedDeviceInfo>(options.deviceLanguage));
   RegisterGameComponents(engine.Registry());
+  // What the splash and home scenes do before a stage opens: a first start's
+  // system and settings records, and the package registry item icons are
+  // looked up in.
+  EnsureSystemRecord(engine.Saves());
+  EnsureConfigRecord(engine.Saves(), engine.Device());
+  InitializeAssetBundleManager(engine);
   if (!engine.LoadScene(options.sceneName)) {
     for (const auto& e : engine.LastSceneErrors()) std::cerr << e << "\n";
     return 1;
@@ -267,7 +266,7 @@ int Run(const BenchOptions& options) {
 
   FrameBench bench(engine, *app, options);
   bench.Frames(1);  // the scene's first frame starts it
-  if (!bench.PlayScript(text.str(), options.scriptFile.string(), std::cerr)) return 1;
+  if (!bench.PlayScript(script, options.scriptFile.string(), std::cerr)) return 1;
   const std::size_t scriptFrames = bench.Times().size();
   bench.Wander("StaticCanvas/MoveButtons");
 
@@ -316,6 +315,25 @@ int Run(const BenchOptions& options) {
   return 0;
 }
 
+int RunScriptFile(const BenchOptions& options) {
+  std::ifstream in(options.scriptFile);
+  if (!in) {
+    std::cerr << options.scriptFile.string() << ": cannot read the script\n";
+    return 2;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+
+  // A new game every run, in a save folder of its own.
+  const std::filesystem::path saveFolder =
+      std::filesystem::temp_directory_path() / fmt::format("kestrova-frame-bench-{}", ::getpid());
+  std::error_code ec;
+  std::filesystem::remove_all(saveFolder, ec);
+  const int result = Run(options, text.str(), saveFolder);
+  std::filesystem::remove_all(saveFolder, ec);
+  return result;
+}
+
 }  // namespace
 }  // namespace kestrova
 
@@ -326,7 +344,6 @@ int main(int argc, char** argv) {
       ->capture_default_str()
       ->check(CLI::ExistingDirectory);
   cli.add_option("--packages", options.packagedDataFolder, "Packaged data folder")->capture_default_str();
-  cli.add_option("--save", options.saveFolder, "Save folder (emptied first)")->capture_default_str();
   cli.add_option("--scene", options.sceneName, "Stage scene")->capture_default_str();
   cli.add_option("--script", options.scriptFile, "Walkthrough played first")
       ->capture_default_str()
@@ -341,5 +358,5 @@ int main(int argc, char** argv) {
   cli.add_flag("-v,--verbose", verbose, "Keep the engine's log (default: warnings and errors only)");
   CLI11_PARSE(cli, argc, argv);
   kestrova::platform::log::SetLevel(verbose ? spdlog::level::info : spdlog::level::warn);
-  return kestrova::Run(options);
+  return kestrova::RunScriptFile(options);
 }

@@ -12,8 +12,10 @@ surface at z = 0 and the room in front of it at negative z. The touch areas
 are the screen rectangles of the 3D parts they stand for, projected through
 the camera of the view they belong to, so moving a part moves its area too.
 
-usage: scripts/stages/k01_atelier.py [--check]   (--check: write nothing, only
-report touch areas and puzzle parts the interface would cover)
+usage: scripts/stages/k01_atelier.py [--check | --scene-only]
+  --check       write nothing, only report touch areas and puzzle parts the
+                interface would cover
+  --scene-only  write the scene and generated.txt but not the pictures (faster)
 """
 import json
 import math
@@ -210,15 +212,13 @@ def animated(entry, path):
     return entry
 
 
-def area(name, placement, entries, on_item=False, gimmick=None, subsequent=None):
+def area(name, placement, entries, on_item=False, gimmick=None):
     pos, size = placement
     touch = {"type": "TouchEvent", "EventItemList": entries}
     if on_item:
         touch["IsOnItem"] = True
     if gimmick:
         touch["LinkedGimmickManager"] = gimmick
-    if subsequent:
-        touch["SubsequentTouchEvent"] = subsequent
     return obj(name, comps=[rect(pos, size), {"type": "TouchAreaImage", "sprite": "frame_event"}, touch])
 
 
@@ -419,8 +419,11 @@ def door_wall():
         obj("CoatHook", (0.6, 2.3, -0.02), children=[
             box("Board", (0, 0, 0), (0.3, 0.06, 0.02), DARK_WOOD, "wood"),
             box("Peg", (0, -0.01, -0.04), (0.03, 0.03, 0.06), BRASS),
-            box("Smock", (0, -0.3, -0.06), (0.26, 0.5, 0.04), (0.85, 0.82, 0.75, 1)),
-            box("PaintStain", (0.05, -0.4, -0.085), (0.07, 0.05, 0.005), (0.2, 0.4, 0.8, 1)),
+            box("Smock", (0, -0.3, -0.06), (0.26, 0.5, 0.04), (0.62, 0.68, 0.74, 1)),
+            box("Collar", (0, -0.07, -0.085), (0.14, 0.04, 0.01), (0.5, 0.56, 0.62, 1)),
+            box("Pocket", (-0.05, -0.38, -0.085), (0.08, 0.07, 0.01), (0.55, 0.6, 0.66, 1)),
+            box("PaintStain", (0.06, -0.45, -0.085), (0.06, 0.04, 0.005), (0.85, 0.2, 0.15, 1)),
+            box("PaintStainBlue", (0.04, -0.25, -0.085), (0.04, 0.05, 0.005), (0.2, 0.4, 0.8, 1)),
         ]),
     ])
 
@@ -441,7 +444,7 @@ def door_wall_areas():
                    "eventItemObject": "Room3D/Atelier/DoorWall/Door/Leaf/PlacedKnob",
                    "useCustomSound": True, "customSoundId": "key_insert1"}, "door_knob")]),
         area("Keypad", placed(v, KEYPAD_POS, (0.28, 0.42, 0.04), b, "keypad"), [
-            refresh(post(restricted({"eventType": "GIMMICK", "eventId": "r01_keypad"},
+            refresh(post(restricted({"eventType": "GIMMICK", "eventId": "r01_keypad", "moveType": "MOVE_WALK"},
                                     cond(("gimmick_door_keypad", False))), "msg_keypad_solved"))],
              gimmick="Room3D/Atelier/DoorWall/Keypad"),
         area("KeypadDone", placed(v, KEYPAD_POS, (0.28, 0.42, 0.04), b, "solved keypad"), [
@@ -457,10 +460,6 @@ def door_wall_areas():
             refresh({"eventType": "GET_BADGE", "eventId": "ke_badge_bronze", "isOnetimeEvent": True,
                      "eventItemId": "badge001"})]),
     ]
-
-
-def keypad_view_areas():
-    return []
 
 
 # ---------------------------------------------------------------- the easel wall
@@ -565,7 +564,7 @@ def easel_wall_areas():
     ledge_y = PAINTING_CENTER[1] - TILE - 0.08
     return [
         area("Painting", placed(v, PAINTING_CENTER, (2 * TILE + 0.1, 2 * TILE + 0.1, 0.03), b, "painting"), [
-            refresh(post(restricted({"eventType": "GIMMICK", "eventId": "r02_painting"},
+            refresh(post(restricted({"eventType": "GIMMICK", "eventId": "r02_painting", "moveType": "MOVE_WALK"},
                                     cond(("gimmick_painting", False))), "msg_painting_solved"))],
              gimmick="Room3D/Atelier/EaselWall/Easel/Painting"),
         area("FinishedPainting", placed(v, PAINTING_CENTER, (2 * TILE + 0.1, 2 * TILE + 0.1, 0.03), b,
@@ -591,6 +590,7 @@ DRAWER_OUT = 0.32
 KEYHOLE_ON_DRAWER = (0.17, 0.0, -0.017)
 DRAWER_VIEW = View((0.35, 1.3, -1.45), pitch=42)
 MUSIC_BOX_ON_DESK = (-0.42, DESK_TOP + 0.07, -0.3)
+SKETCH_POS = (-0.6, 1.75, -0.01)     # a pencil sketch of the painting, pinned to the wall
 
 
 def desk_wall():
@@ -642,6 +642,8 @@ def desk_wall():
             box("Papers", (0.1, DESK_TOP + 0.005, -0.25), (0.25, 0.01, 0.3), PAPER, rot=(0, 12, 0)),
             box("InkPot", (-0.05, DESK_TOP + 0.04, -0.2), (0.06, 0.07, 0.06), (0.1, 0.1, 0.2, 1)),
         ]),
+        obj("Sketch", SKETCH_POS, (0, 0, -4), (0.42, 0.42, 1), comps=[{"type": "SpriteRenderer", "sprite": "sketch"}]),
+        box("Pin", add(SKETCH_POS, (0, 0.19, -0.01)), (0.025, 0.025, 0.02), (0.8, 0.15, 0.15, 1)),
         obj("Clock", (0, 1.95, -0.04), comps=[
             {"type": "Animator", "enabled": False, "states": [
                 {"name": "PendulumSwing", "clip": {"length": 2, "loop": True, "tracks": [
@@ -675,6 +677,8 @@ def desk_wall_areas():
                      "eventItemId": "music_box"})]),
         area("Clock", placed(v, (0, 1.85, -0.04), (0.36, 0.75, 0.05), b, "clock"), [
             {"eventType": "DISPLAY_MESSAGE", "eventId": "msg_clock"}]),
+        area("Sketch", placed(v, SKETCH_POS, (0.42, 0.42, 0.01), b, "sketch"), [
+            {"eventType": "DISPLAY_MESSAGE", "eventId": "msg_sketch"}]),
     ]
 
 
@@ -710,12 +714,15 @@ def drawer_view_areas():
 SHELF_BOARDS = [0.08, 0.6, 1.12, 1.64, 2.16]
 PUZZLE_BOOKS = ["Blue", "Red", "Green", "Yellow", "Purple"]   # left to right; the list order of the puzzle
 BOOK_ORDER = ["Red", "Yellow", "Blue", "Green"]
+COLOUR_NAMES = {"Red": ("赤", "red"), "Yellow": ("黄", "yellow"), "Blue": ("青", "blue"), "Green": ("緑", "green")}
 BOOKS_ANSWER = [PUZZLE_BOOKS.index(c) for c in BOOK_ORDER]
 BOOKS_Y = SHELF_BOARDS[2] + 0.015 + 0.13
 BOOKS_X0 = -0.18
 BOOKS_VIEW = View((0.02, BOOKS_Y + 0.02, -1.05))
-SHELF_VIEW = View((0.15, 1.3, -2.1), pitch=3)
-CANDLESTICK_POS = (-0.95, 0.82, -0.25)
+SHELF_VIEW = View((0.0, 1.3, -2.0), pitch=3)
+SHELF_HALF = 0.62
+CANDLESTICK_POS = (-0.86, 0.82, -0.22)
+MARKS_POS = (-0.86, 1.62, -0.005)   # the colour marks, a column above the candle
 COMPARTMENT_POS = (0.3, SHELF_BOARDS[0] + 0.2, -0.2)
 
 
@@ -723,20 +730,20 @@ def bookshelf_wall():
     base = "Room3D/Atelier/BookshelfWall"
     books_path = base + "/Bookshelf/PuzzleBooks"
     parts = [
-        box("SideLeft", (-0.72, 1.12, -0.18), (0.04, 2.24, 0.36), DARK_WOOD, "wood"),
-        box("SideRight", (0.72, 1.12, -0.18), (0.04, 2.24, 0.36), DARK_WOOD, "wood"),
-        box("BackBoard", (0, 1.12, -0.01), (1.4, 2.24, 0.02), (0.3, 0.2, 0.13, 1), "wood"),
+        box("SideLeft", (-SHELF_HALF, 1.12, -0.18), (0.04, 2.24, 0.36), DARK_WOOD, "wood"),
+        box("SideRight", (SHELF_HALF, 1.12, -0.18), (0.04, 2.24, 0.36), DARK_WOOD, "wood"),
+        box("BackBoard", (0, 1.12, -0.01), (2 * SHELF_HALF - 0.04, 2.24, 0.02), (0.3, 0.2, 0.13, 1), "wood"),
     ]
     for i, y in enumerate(SHELF_BOARDS):
-        parts.append(box(f"Board{i}", (0, y, -0.18), (1.44, 0.03, 0.36), DARK_WOOD, "wood"))
+        parts.append(box(f"Board{i}", (0, y, -0.18), (2 * SHELF_HALF + 0.04, 0.03, 0.36), DARK_WOOD, "wood"))
     # Plain books on the other shelves.
     palette = [(0.55, 0.2, 0.18, 1), (0.25, 0.3, 0.45, 1), (0.3, 0.42, 0.3, 1), (0.6, 0.5, 0.3, 1),
                (0.4, 0.3, 0.45, 1), (0.7, 0.65, 0.55, 1)]
     seed = 7
     for shelf, y in ((1, SHELF_BOARDS[1]), (3, SHELF_BOARDS[3])):
-        x = -0.66
+        x = -SHELF_HALF + 0.04
         n = 0
-        while x < 0.6:
+        while x < SHELF_HALF - 0.14:
             seed = (seed * 1103515245 + 12345) % (1 << 31)
             w = 0.05 + (seed % 5) * 0.01
             h = 0.2 + (seed >> 8) % 8 * 0.02
@@ -744,8 +751,8 @@ def bookshelf_wall():
                              palette[(seed >> 4) % len(palette)]))
             x += w
             n += 1
-    parts.append(box("LyingBooks", (-0.45, SHELF_BOARDS[0] + 0.06, -0.2), (0.4, 0.1, 0.26), (0.45, 0.3, 0.25, 1)))
-    parts.append(box("Globe", (-0.4, SHELF_BOARDS[2] + 0.13, -0.2), (0.2, 0.2, 0.2), (0.3, 0.5, 0.7, 1),
+    parts.append(box("LyingBooks", (-0.32, SHELF_BOARDS[0] + 0.06, -0.2), (0.4, 0.1, 0.26), (0.45, 0.3, 0.25, 1)))
+    parts.append(box("Globe", (-0.38, SHELF_BOARDS[2] + 0.13, -0.2), (0.2, 0.2, 0.2), (0.3, 0.5, 0.7, 1),
                      rot=(0, 45, 20)))
     books = []
     for i, colour in enumerate(PUZZLE_BOOKS):
@@ -785,9 +792,9 @@ def bookshelf_wall():
                 emission=(0.05, 0.1, 0.3, 1), active=False),
         ]),
     ]))
-    parts.append(box("GoldCoin", (0.45, SHELF_BOARDS[4] + 0.03, -0.25), (0.07, 0.02, 0.07), (1, 0.82, 0.2, 1),
+    parts.append(box("GoldCoin", (0.35, SHELF_BOARDS[4] + 0.03, -0.25), (0.07, 0.02, 0.07), (1, 0.82, 0.2, 1),
                      "metal", emission=(0.25, 0.18, 0, 1), active=False))
-    hint = [quad(f"Mark{c}", (-0.12 + i * 0.08, 0, 0), (0.06, 0.06), BOOK_COLOURS[c], rot=(0, 0, 45))
+    hint = [quad(f"Mark{c}", (0, 0.12 - i * 0.08, 0), (0.055, 0.055), BOOK_COLOURS[c], rot=(0, 0, 45))
             for i, c in enumerate(BOOK_ORDER)]
     return obj("BookshelfWall", WALLS["BookshelfWall"][0], (0, 270, 0), children=[
         obj("Bookshelf", children=parts),
@@ -808,7 +815,7 @@ def bookshelf_wall():
             obj("Glow", (0, 0.25, -0.15), comps=[
                 {"type": "Light", "lightType": 1, "color": [1, 0.75, 0.45, 1], "intensity": 1.6, "range": 2.2}]),
         ]),
-        obj("ColourMarks", (CANDLESTICK_POS[0] + 0.05, 1.55, -0.005), active=False, children=hint),
+        obj("ColourMarks", MARKS_POS, active=False, children=hint),
     ])
 
 
@@ -819,7 +826,7 @@ def bookshelf_wall_areas():
     solved = ("gimmick_books", True)
     return [
         area("PuzzleBooks", placed(v, books, (0.47, 0.28, 0.1), b, "puzzle books"), [
-            refresh(post(restricted({"eventType": "GIMMICK", "eventId": "r04_books", "useRelayMove": True,
+            refresh(post(restricted({"eventType": "GIMMICK", "eventId": "r04_books", "moveType": "MOVE_WALK", "useRelayMove": True,
                                      "relayMoveRoomId": "r04_shelf"}, cond(("gimmick_books", False))),
                          "msg_books_solved"))],
              gimmick="Room3D/Atelier/BookshelfWall/Bookshelf/PuzzleBooks"),
@@ -828,7 +835,7 @@ def bookshelf_wall_areas():
         area("Candlestick", placed(v, CANDLESTICK_POS, (0.14, 0.2, 0.14), b, "candlestick", pad=14), [
             refresh(post(needs({"eventType": "KEY_EVENT", "eventId": "ke_candle_lit", "isOnetimeEvent": True},
                                "candle"), "msg_candle_lit"))]),
-        area("ColourMarks", placed(v, (CANDLESTICK_POS[0] + 0.05, 1.55, -0.005), (0.34, 0.1, 0.02), b,
+        area("ColourMarks", placed(v, MARKS_POS, (0.1, 0.34, 0.02), b,
                                    "colour marks", pad=14), [
             restricted({"eventType": "DISPLAY_MESSAGE", "eventId": "msg_colour_marks"}, cond(("ke_candle_lit", True)))]),
         area("Strongbox", placed(v, COMPARTMENT_POS, (0.3, 0.2, 0.1), b, "strongbox"), [
@@ -838,7 +845,7 @@ def bookshelf_wall_areas():
                                  pad=12), [
             refresh(post(restricted(needs({"eventType": "KEY_EVENT", "eventId": "ke_gem_set", "isOnetimeEvent": True,
                                            "eventItemId": "door_knob"}, "gem"), cond(solved)), "msg_knob_found"))]),
-        area("GoldCoin", placed(v, (0.45, SHELF_BOARDS[4] + 0.03, -0.25), (0.08, 0.03, 0.08), b, "gold coin",
+        area("GoldCoin", placed(v, (0.35, SHELF_BOARDS[4] + 0.03, -0.25), (0.08, 0.03, 0.08), b, "gold coin",
                                 pad=18), [
             refresh(restricted({"eventType": "GET_BADGE", "eventId": "ke_badge_gold", "isOnetimeEvent": True,
                                 "eventItemId": "badge003"}, cond(("ke_candle_lit", True))))]),
@@ -964,13 +971,16 @@ def items():
         ]),
         music_box_model(),
         obj("gem", active=False, comps=[item_info("gem", still("gem", (20, 30, 0)))], children=[
-            box("Stone", (0, 0, 0), (0.8, 0.8, 0.8), (0.25, 0.45, 0.95, 1), rot=(45, 0, 45),
+            box("Stone", (0, 0, 0), (0.75, 0.75, 0.75), (0.25, 0.45, 0.95, 1), rot=(45, 0, 45),
+                emission=(0.05, 0.1, 0.3, 1)),
+            box("Facets", (0, 0, 0), (0.75, 0.75, 0.75), (0.35, 0.55, 1, 1), rot=(0, 45, 45),
                 emission=(0.05, 0.1, 0.3, 1)),
         ]),
-        obj("door_knob", active=False, comps=[item_info("door_knob", still("door_knob", (0, -35, 0)))], children=[
+        obj("door_knob", active=False, comps=[item_info("door_knob", still("door_knob", (-15, -40, 0)))], children=[
             box("Rose", (0, 0, 0.3), (0.7, 0.7, 0.1), BRASS, "metal"),
             box("Neck", (0, 0, 0.05), (0.18, 0.18, 0.45), BRASS, "metal"),
             box("Grip", (0, 0, -0.3), (0.5, 0.5, 0.5), BRASS, "metal", rot=(45, 45, 0)),
+            box("GripRound", (0, 0, -0.3), (0.5, 0.5, 0.5), BRASS, "metal", rot=(0, 45, 45)),
             box("Spindle", (0, 0, 0.5), (0.1, 0.1, 0.3), (0.4, 0.4, 0.45, 1), "metal"),
         ]),
         obj("ItemLight", (0, 1, -2), (20, 0, 0), comps=[{"type": "Light", "intensity": 0.3, "enabled": False}]),
@@ -1089,17 +1099,18 @@ ROOMS = [
                                     "roomAnimationAndSoundPlayer": "Room3D/Atelier/DeskWall/Clock"}),
     ("r04", "BookshelfWall", ROOM_VIEW, {"leftRoomId": "r03", "rightRoomId": "r01", "roomNameJP": "本棚の壁",
                                          "roomNameEN": "Bookshelf wall"}),
-    ("r01_keypad", "DoorWall", KEYPAD_VIEW, {"backRoomId": "r01", "useMoveStepBack": True, "roomNameJP": "扉の錠",
+    ("r01_keypad", "DoorWall", KEYPAD_VIEW, {"backRoomId": "r01", "useMoveStepBack": True, "moveRoomTypeForStepBack": "MOVE_WALK",
+                                             "roomNameJP": "扉の錠",
                                              "roomNameEN": "Door lock"}),
-    ("r02_painting", "EaselWall", PAINTING_VIEW, {"backRoomId": "r02", "useMoveStepBack": True,
+    ("r02_painting", "EaselWall", PAINTING_VIEW, {"backRoomId": "r02", "useMoveStepBack": True, "moveRoomTypeForStepBack": "MOVE_WALK",
                                                   "roomNameJP": "描きかけの絵", "roomNameEN": "The painting"}),
     ("r03_drawer", "DeskWall", DRAWER_VIEW, {
         "backRoomId": "r03", "moveRoomTypeForStepBack": "MOVE_FADE", "roomNameJP": "机の引き出し",
-        "roomNameEN": "Desk drawer", "useCancelResetObjectAction": True,
+        "roomNameEN": "Desk drawer",
         "useMoveRestrictionsForBackRoom": True,
         "_andOrLockRestrictEnableList": [cond(("ac_desk_drawer", False))],
         "useMessageForMoveRestrictions": True, "messageIdForMoveRestrictions": "msg_close_drawer",
-        "_animationSound": "door_locked"}),
+        "_animationSound": "door_locked", "useProxyRoomId": True, "proxyRoomId": "r03"}),
     ("r04_shelf", "BookshelfWall", SHELF_VIEW, {"backRoomId": "r04", "roomNameJP": "本棚",
                                                 "roomNameEN": "Bookshelf"}),
     ("r04_books", "BookshelfWall", BOOKS_VIEW, {
@@ -1193,6 +1204,10 @@ def static_canvas():
     ])
 
 
+def label(text, size):
+    return obj("Label", comps=[stretch(), ui_text(text, size, (0.2, 0.14, 0.1, 1), CENTERED)])
+
+
 def result_canvas():
     medals = [obj(n, active=False, comps=[rect((-130 + 130 * i, 80), (110, 110)), image(sprite=s, raycast=False),
                                           badge_animator(f"Get{n}BadgeInResultUIAnimation1", [1, 1, 1], 1.3)])
@@ -1212,11 +1227,15 @@ def result_canvas():
             obj("Subtitle", comps=[rect((0, 190), (400, 40)), ui_text("ATELIER", 22, (0.9, 0.85, 0.75, 1), CENTERED)]),
         ] + medals + [
             obj("OfficialText", comps=[rect((0, -120), (300, 40)), ui_text("公式SNS", 20, align=CENTERED)]),
-            obj("HomeButton", comps=[rect((-110, -250), (180, 70)), image(button), {"type": "Button"}]),
-            obj("StageTitleButton", comps=[rect((110, -250), (180, 70)), image(button), {"type": "Button"}]),
-            obj("CreditButton", comps=[rect((0, -340), (180, 50)), image(button), {"type": "Button"}]),
+            obj("HomeButton", comps=[rect((-110, -250), (180, 70)), image(button), {"type": "Button"}],
+                children=[label("HOME", 24)]),
+            obj("StageTitleButton", comps=[rect((110, -250), (180, 70)), image(button), {"type": "Button"}],
+                children=[label("TITLE", 24)]),
+            obj("CreditButton", comps=[rect((0, -340), (180, 50)), image(button), {"type": "Button"}],
+                children=[label("CREDITS", 20)]),
             obj("ShareButton", comps=[rect((180, 330), (80, 60)), image((0.3, 0.7, 1, 1)),
-                                      {"type": "StageButton", "action": "ShareForEnding"}]),
+                                      {"type": "StageButton", "action": "ShareForEnding"}],
+                children=[label("SNS", 22)]),
         ]),
     ])
 
@@ -1228,8 +1247,9 @@ def dialogs():
             obj("Message", comps=[rect((0, 20), (380, 120)), ui_text("メッセージ", 22, (0, 0, 0, 1))]),
         ] + buttons)]
 
-    def button(name, x, color, active=True):
-        return obj(name, active=active, comps=[rect((x, -100), (160, 60)), image(color), {"type": "Button"}])
+    def button(name, x, color, mark, active=True):
+        return obj(name, active=active, comps=[rect((x, -100), (160, 60)), image(color), {"type": "Button"}],
+                   children=[label(mark, 30)])
 
     return obj("Dialogs", children=[
         obj("DialogOk", comps=[
@@ -1237,7 +1257,7 @@ def dialogs():
             {"type": "DialogOkController", "_dialogCanvas": "Dialogs/DialogOk",
              "_headerTitleText": "Dialogs/DialogOk/Panel/Title", "_messageText": "Dialogs/DialogOk/Panel/Message",
              "okButton": "Dialogs/DialogOk/Panel/OkButton"}],
-            children=panel("DialogOk", [button("OkButton", 0, (0.3, 0.6, 1, 1))])),
+            children=panel("DialogOk", [button("OkButton", 0, (0.3, 0.6, 1, 1), "OK")])),
         obj("DialogSelect", comps=[
             {"type": "Canvas", "sortingOrder": 40, "enabled": False},
             {"type": "DialogSelectController", "_dialogCanvas": "Dialogs/DialogSelect",
@@ -1246,9 +1266,9 @@ def dialogs():
              "cancelButton": "Dialogs/DialogSelect/Panel/CancelButton",
              "appReviewButton": "Dialogs/DialogSelect/Panel/AppReviewButton"}],
             children=panel("DialogSelect", [
-                button("OkButton", -100, (0.3, 0.6, 1, 1), active=False),
-                button("CancelButton", 100, (0.7, 0.7, 0.7, 1)),
-                button("AppReviewButton", -100, (1, 0.7, 0.2, 1))])),
+                button("OkButton", -100, (0.3, 0.6, 1, 1), "OK", active=False),
+                button("CancelButton", 100, (0.7, 0.7, 0.7, 1), "×"),
+                button("AppReviewButton", -100, (1, 0.7, 0.2, 1), "★")])),
     ])
 
 
@@ -1302,6 +1322,8 @@ MESSAGES = [
             [f"A house on a hill. The card on the ledge reads \"{SIGNED_NOTES}\"."]),
     message("msg_window", ["窓の外は真っ暗だ。開きそうにない。"], ["It is pitch dark outside. The window won't open."]),
     message("msg_clock", ["古い柱時計が時を刻んでいる。"], ["The old wall clock ticks on."]),
+    message("msg_sketch", ["鉛筆の下絵だ。丘の上の家、右上に太陽が描かれている。"],
+            ["A pencil sketch: a house on a hill, the sun at the top right."]),
     message("msg_drawer_locked", ["引き出しには鍵がかかっている。"], ["The drawer is locked."]),
     message("msg_drawer_unlocked", ["鍵が回り、引き出しの錠が外れた。"], ["The key turns. The drawer is unlocked."], 2),
     message("msg_close_drawer", ["引き出しを閉めてから離れよう。"], ["Better close the drawer before stepping away."]),
@@ -1320,7 +1342,8 @@ MESSAGES = [
             ["The corner by the shelf is too dark to see. There is an empty candlestick."]),
     message("msg_candle_lit", ["ろうそくを灯した。", "壁に色の印が浮かび上がった。"],
             ["The candle is lit.", "Coloured marks show up on the wall."], 2),
-    message("msg_colour_marks", ["赤、黄、青、緑の印が並んでいる。"], ["Marks in a row: red, yellow, blue, green."]),
+    message("msg_colour_marks", ["、".join(COLOUR_NAMES[c][0] for c in BOOK_ORDER) + "の印が縦に並んでいる。"],
+            ["Marks from the top down: " + ", ".join(COLOUR_NAMES[c][1] for c in BOOK_ORDER) + "."]),
     message("msg_books_solved", ["本棚の下の板が外れ、小さな箱が現れた。"],
             ["A panel under the shelf comes loose, and a small box appears."], 2),
     message("msg_strongbox", ["小箱には宝石の形のくぼみがある。"], ["The small box has a hollow the shape of a gem."]),
@@ -1556,6 +1579,26 @@ def draw_icons(folder):
                          for a in range(10)]), tuple(c * 0.8 for c in color[:3]) + (1,), outline=0.012)
         pictures[name] = p
 
+    # The painter's pencil sketch of the picture, in quarters: the hint for the tiles.
+    p = Picture(256)
+    p.fill(rectangle(0.02, 0.02, 0.98, 0.98), (0.97, 0.95, 0.88, 1))
+    pencil = (0.35, 0.33, 0.32, 1)
+    p.fill(union(rectangle(0.06, 0.5, 0.94, 0.515), rectangle(0.495, 0.06, 0.505, 0.94)), (0.7, 0.7, 0.72, 1))
+    p.fill(polygon([(0.06, 0.62), (0.5, 0.55), (0.94, 0.6), (0.94, 0.63), (0.5, 0.58), (0.06, 0.65)]), pencil)
+    p.fill(minus(rectangle(0.16, 0.68, 0.38, 0.88), rectangle(0.18, 0.7, 0.36, 0.86)), pencil)
+    p.fill(minus(polygon([(0.14, 0.68), (0.27, 0.56), (0.4, 0.68)]), polygon([(0.18, 0.665), (0.27, 0.59),
+                                                                                (0.36, 0.665)])), pencil)
+    p.fill(minus(circle(0.72, 0.74, 0.09), circle(0.72, 0.74, 0.075)), pencil)
+    p.fill(rectangle(0.71, 0.82, 0.73, 0.93), pencil)
+    p.fill(minus(circle(0.75, 0.22, 0.1), circle(0.75, 0.22, 0.085)), pencil)
+    for k in range(8):
+        a = k * math.pi / 4
+        x, y = 0.75 + math.cos(a) * 0.14, 0.22 + math.sin(a) * 0.14
+        p.fill(circle(x, y, 0.012), pencil)
+    p.fill(minus(union(circle(0.2, 0.25, 0.06), circle(0.28, 0.22, 0.07), circle(0.35, 0.26, 0.05)),
+                 union(circle(0.2, 0.25, 0.045), circle(0.28, 0.22, 0.055), circle(0.35, 0.26, 0.035))), pencil)
+    pictures["sketch"] = p
+
     def button(arrow):
         p = Picture()
         p.shape(circle(0.5, 0.5, 0.44), (0.25, 0.18, 0.12, 0.85), outline=0.02, shade=0)
@@ -1594,10 +1637,11 @@ def main():
         return 1 if WARNINGS else 0
     with open(SCENE_PATH, "w", encoding="utf-8") as f:
         f.write(text)
-    draw_icons(os.path.join(PACKAGE_DIR, "icons"))
+    if "--scene-only" not in sys.argv[1:]:
+        draw_icons(os.path.join(PACKAGE_DIR, "icons"))
     with open(os.path.join(PACKAGE_DIR, "generated.txt"), "w", encoding="utf-8") as f:
         f.write(GENERATED)
-    print(f"wrote {os.path.relpath(SCENE_PATH, ROOT)} and the pictures in {os.path.relpath(PACKAGE_DIR, ROOT)}")
+    print(f"wrote {os.path.relpath(SCENE_PATH, ROOT)} and {os.path.relpath(PACKAGE_DIR, ROOT)}")
     return 0
 
 

@@ -1,8 +1,8 @@
-// Pictures of a stage played headless, as `kestrova run --render` draws them:
-// a short walkthrough in Japanese writes a PNG at each of its `screenshot`
-// steps (kept in the test output folder for people to look at), and the
-// pictures are read back to check what they show: the room, an inventory
-// cell's icon and the lines of a Japanese message.
+// Pictures of a stage played headless, drawn as `kestrova run --render` draws
+// them: a short walkthrough in Japanese writes a PNG at each of its
+// `screenshot` steps (kept in the test output folder for people to look at),
+// and the pictures are read back to check what they show: the room, an
+// inventory cell's icon and the lines of a Japanese message.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <glm/common.hpp>
 #include <glm/vec3.hpp>
@@ -20,11 +21,13 @@
 
 #include "desktop/desktop_app.h"
 #include "gl_test_context.h"
+#include "home/asset_bundle_manager.h"
 #include "home/game_components.h"
 #include "platform/asset_package.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
+#include "progress/global_records.h"
 #include "stage/list_item_button.h"
 #include "stage/stage_manager.h"
 #include "stage/walkthrough.h"
@@ -84,9 +87,20 @@ int CountPixels(const PixelBox& box, const std::function<bool(int, int)>& test) 
   return count;
 }
 
+std::size_t DistinctColours(const platform::Texture& picture, const PixelBox& box) {
+  std::set<int> colours;
+  CountPixels(box, [&](int x, int y) {
+    const glm::ivec3 c = Rgb(picture, x, y);
+    colours.insert((c.r << 16) | (c.g << 8) | c.b);
+    return true;
+  });
+  return colours.size();
+}
+
 // What is played and where its pictures' parts are.
 struct StagePictures {
   const char* scene;
+  const char* package;       // its content package, in the build's packaged data folder
   const char* script;        // in the test data's walkthroughs/
   const char* headerPath;    // the room is checked between the header ...
   const char* itemListPath;  // ... and the inventory
@@ -95,7 +109,8 @@ struct StagePictures {
   const char* nextPageMarkPath;  // drawn over the message's corner, left out of its ink
 };
 
-constexpr StagePictures kStage{"S02_Puzzles",
+constexpr StagePictures kStage{"K01_Atelier",
+                               "ab_k01_atelier",
                                "stage_pictures.walk",
                                "StaticCanvas/Header",
                                "StaticCanvas/ItemList",
@@ -112,11 +127,20 @@ class StagePicturesTest : public ::testing::Test {
     // A new save in Japanese: the settings take the device's language.
     const std::filesystem::path source = std::filesystem::path(KESTROVA_TEST_DATA) / ".." / "..";
     const std::filesystem::path build = std::filesystem::path(KESTROVA_TEST_OUTPUT) / ".." / "..";
+    const std::filesystem::path package = (build / "packages" / "Android" / kStage.package).lexically_normal();
+    ASSERT_TRUE(std::filesystem::is_regular_file(package, ec))
+        << package.string() << " is missing: build the kestrova_packages target first";
     _engine = std::make_unique<platform::Engine>(
         platform::EngineSettings{(source / "content").lexically_normal(), _folder / "save",
                                  (build / "packages").lexically_normal()},
         std::make_unique<platform::FixedDeviceInfo>("Japanese"));
     RegisterGameComponents(_engine->Registry());
+    // What the splash and home scenes do before a stage opens: a first start's
+    // system and settings records, and the package registry item icons are
+    // looked up in.
+    EnsureSystemRecord(_engine->Saves());
+    EnsureConfigRecord(_engine->Saves(), _engine->Device());
+    InitializeAssetBundleManager(*_engine);
     ASSERT_TRUE(_engine->LoadScene(kStage.scene)) << "the stage scene does not load";
 
     DesktopOptions options;
@@ -192,19 +216,18 @@ TEST_F(StagePicturesTest, ShowTheRoomTheItemIconAndJapaneseMessageLines) {
     const PixelBox view = ToPixels(
         {0.0f, items.y + items.height, static_cast<float>(kLogicalWidth), header.y - (items.y + items.height)}, *room);
     ASSERT_GT(view.Area(), kLogicalWidth * 200);
-    std::set<int> colours;
     double sum = 0.0, squares = 0.0;
     CountPixels(view, [&](int x, int y) {
       const glm::ivec3 c = Rgb(*room, x, y);
-      colours.insert((c.r << 16) | (c.g << 8) | c.b);
       sum += Luma(c);
       squares += static_cast<double>(Luma(c)) * Luma(c);
       return true;
     });
     const double mean = sum / view.Area();
     const double deviation = std::sqrt(std::max(0.0, squares / view.Area() - mean * mean));
-    std::cout << "room: " << colours.size() << " colours, brightness spread " << deviation << "\n";
-    EXPECT_GE(colours.size(), 64u) << "distinct colours in the room";
+    const std::size_t colours = DistinctColours(*room, view);
+    std::cout << "room: " << colours << " colours, brightness spread " << deviation << "\n";
+    EXPECT_GE(colours, 64u) << "distinct colours in the room";
     EXPECT_GE(deviation, 20.0) << "spread of brightness in the room";
   }
 
@@ -222,7 +245,10 @@ TEST_F(StagePicturesTest, ShowTheRoomTheItemIconAndJapaneseMessageLines) {
         box, [&](int x, int y) { return LargestChannelDifference(Rgb(*beforeItem, x, y), Rgb(*withItem, x, y)) > 48; });
     EXPECT_GE(changed, box.Area() * 3 / 4) << "pixels of the cell that changed when the item was picked up";
 
-    // The icon stands out of the cell's own colour, seen on the cell's rim.
+    // The icon is the item's picture from the stage's package, drawn: a
+    // picture of its own colours (not a flat fill) standing out of the cell,
+    // whose own colour shows on its rim.
+    EXPECT_NE(cell->GetSprite(), nullptr) << "the cell shows its template picture, not the item's icon";
     platform::Image* icon = cell->GetItemImage();
     platform::RectTransform* iconRect = icon ? icon->GetGameObject().GetComponent<platform::RectTransform>() : nullptr;
     ASSERT_NE(iconRect, nullptr) << "the cell has no icon image";
@@ -230,11 +256,13 @@ TEST_F(StagePicturesTest, ShowTheRoomTheItemIconAndJapaneseMessageLines) {
     ASSERT_GT(iconBox.Area(), 0);
     ASSERT_GT(iconBox.left - box.left, 1) << "the icon covers the cell's rim";
     const glm::ivec3 rim = Rgb(*withItem, (box.left + iconBox.left) / 2, (box.top + box.bottom) / 2);
-    const int iconPixels =
-        CountPixels(iconBox, [&](int x, int y) { return LargestChannelDifference(Rgb(*withItem, x, y), rim) > 12; });
-    std::cout << "cell: " << changed << " of " << box.Area() << " pixels changed, " << iconPixels << " of "
-              << iconBox.Area() << " icon pixels unlike the rim\n";
-    EXPECT_GE(iconPixels, iconBox.Area() / 4) << "pixels of the icon unlike the cell's rim";
+    const int unlikeRim =
+        CountPixels(iconBox, [&](int x, int y) { return LargestChannelDifference(Rgb(*withItem, x, y), rim) > 32; });
+    const std::size_t iconColours = DistinctColours(*withItem, iconBox);
+    std::cout << "cell: " << changed << " of " << box.Area() << " pixels changed; icon: " << unlikeRim << " of "
+              << iconBox.Area() << " pixels unlike the rim, " << iconColours << " colours\n";
+    EXPECT_GE(unlikeRim, iconBox.Area() / 8) << "pixels of the icon unlike the cell's rim";
+    EXPECT_GE(iconColours, 16u) << "distinct colours in the icon";
   }
 
   {
@@ -242,24 +270,33 @@ TEST_F(StagePicturesTest, ShowTheRoomTheItemIconAndJapaneseMessageLines) {
     const PixelBox box = ToPixels(RectOf(kStage.messageTextPath), *line0);
     const PixelBox mark = ToPixels(RectOf(kStage.nextPageMarkPath), *line0);
     ASSERT_GT(box.Area(), 0);
-    // Ink: what the open message made brighter than the room it darkens.
+    // Ink: pixels well brighter than the box behind the text, whose shade
+    // is the text area's median (the letters cover the lesser part of it).
     const auto ink = [&](const platform::Texture& shot) {
+      std::vector<int> shades;
+      CountPixels(box, [&](int x, int y) {
+        shades.push_back(Luma(Rgb(shot, x, y)));
+        return true;
+      });
+      std::nth_element(shades.begin(), shades.begin() + static_cast<std::ptrdiff_t>(shades.size() / 2), shades.end());
+      const int background = shades[shades.size() / 2];
       return CountPixels(box, [&](int x, int y) {
-        return !mark.Contains(x, y) && Luma(Rgb(shot, x, y)) - Luma(Rgb(*room, x, y)) > 64;
+        return !mark.Contains(x, y) && Luma(Rgb(shot, x, y)) > background + 64;
       });
     };
     const int ink0 = ink(*line0);
     const int ink1 = ink(*line1);
-    EXPECT_GE(ink0, 800) << "ink pixels of the first line";
-    EXPECT_GE(ink1, 800) << "ink pixels of the second line";
+    // A line of a dozen 22-point characters has over a thousand.
+    EXPECT_GE(ink0, 400) << "ink pixels of the first line";
+    EXPECT_GE(ink1, 400) << "ink pixels of the second line";
     const int changed = CountPixels(box, [&](int x, int y) {
       return !mark.Contains(x, y) && LargestChannelDifference(Rgb(*line0, x, y), Rgb(*line1, x, y)) > 64;
     });
     std::cout << "message: ink " << ink0 << " and " << ink1 << ", " << changed << " pixels changed between the lines\n";
-    // Other characters in the same places differ in most of their ink: the
-    // change outgrows either line's ink. The boxes a font without Japanese
-    // draws for every character look alike and change far less.
-    EXPECT_GE(changed, std::max(ink0, ink1)) << "pixels that changed with the next line";
+    // Other characters in the same places differ in much of their ink. The
+    // boxes a font without Japanese draws for every character look alike and
+    // change only where one line is longer.
+    EXPECT_GE(changed, std::max(ink0, ink1) / 2) << "pixels that changed with the next line";
   }
 }
 

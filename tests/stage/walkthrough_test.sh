@@ -50,6 +50,33 @@ puzzles "$work/puzzles-resume" Japanese --script "$content/walkthroughs/S02_Puzz
   2> "$work/puzzles-resume2.log" || {
   grep -v '^\[info\]' "$work/puzzles-resume2.log" >&2; echo "the puzzle stage's resumed half failed" >&2; exit 1; }
 
+# The atelier, the first real stage, from a new game to the clear in a save
+# folder of its own; its last state holds the clear, the three badges and
+# the result screen.
+"$kestrova" run --content "$content" --packages "$packages" --save "$work/atelier" --scene K01_Atelier \
+  --device-language English --script "$content/walkthroughs/K01_Atelier.walk" > "$work/atelier.json" \
+  2> "$work/atelier.log" || {
+  grep -v '^\[info\]' "$work/atelier.log" >&2; echo "the atelier failed" >&2; exit 1; }
+cleared="$(tail -n 1 "$work/atelier.json")"
+for record in k01_atelier_clear k01_atelier_badge001 k01_atelier_badge002 k01_atelier_badge003; do
+  grep -q "{\"id\":\"$record\",\"unlockRecord\":true}" <<< "$cleared" || {
+    echo "the atelier's last state lacks the earned record $record" >&2; exit 1; }
+done
+grep -q '"result":true' <<< "$cleared" || { echo "the atelier's last state has no result screen" >&2; exit 1; }
+# Its Japanese texts, in a new game of their own.
+"$kestrova" run --content "$content" --packages "$packages" --save "$work/atelier-ja" --scene K01_Atelier \
+  --device-language Japanese --script "$content/walkthroughs/K01_Atelier.ja.walk" > /dev/null \
+  2> "$work/atelier-ja.log" || {
+  grep -v '^\[info\]' "$work/atelier-ja.log" >&2; echo "the atelier in Japanese failed" >&2; exit 1; }
+# Left in the drawer close-up with the music box opened, then resumed in a
+# new process on the same save folder.
+for half in resume1 resume2; do
+  "$kestrova" run --content "$content" --packages "$packages" --save "$work/atelier-resume" --scene K01_Atelier \
+    --device-language English --script "$content/walkthroughs/K01_Atelier.$half.walk" > /dev/null \
+    2> "$work/atelier-$half.log" || {
+    grep -v '^\[info\]' "$work/atelier-$half.log" >&2; echo "the atelier's $half failed" >&2; exit 1; }
+done
+
 # A damaged stage file reads as missing: the stage starts as if never
 # played, and the damaged file is kept aside before the first save replaces it.
 mkdir -p "$work/damaged"
@@ -70,4 +97,4 @@ expect_failure "missing object" "bad_path.walk:2: no object at \"Nowhere/At/All\
 expect_failure "failed check" "failed_check.walk:3: expected room r02, found r01" run --script "$data/walkthroughs/failed_check.walk"
 expect_failure "broken scene" "EventItemList\[0\].eventType: unknown name \"KEY_EVNT\"" \
   "$kestrova" run --content "$data" --save "$work/save2" --scene BrokenStage --script "$data/walkthroughs/failed_check.walk"
-echo "walkthrough: fixture (2 halves), puzzle stage (to the clear; 2 halves) and example stage played, a damaged save survived, 4 bad inputs refused"
+echo "walkthrough: fixture (2 halves), puzzle stage (to the clear; 2 halves), atelier (to the clear; Japanese texts; 2 halves) and example stage played, a damaged save survived, 4 bad inputs refused"
