@@ -5,13 +5,15 @@
 
 #include "platform/log.h"
 #include "stage/stage_manager.h"
+#include "ui/result_controller.h"
 
 namespace kestrova {
 namespace {
 
-constexpr std::array<std::string_view, 12> kActions = {
+constexpr std::array<std::string_view, 15> kActions = {
     "MoveLeft",       "MoveRight",    "MoveBack",     "MoveGuide",         "Home",          "HideItemPopup",
-    "RefreshMessage", "CloseMessage", "Menu",         "ResetGimmick",      "AutoAnswerGimmick", "ShareForEnding"};
+    "RefreshMessage", "CloseMessage", "Menu",         "ResetGimmick",      "AutoAnswerGimmick", "ShareForEnding",
+    "ResultHome",     "ResultStageTitle", "ResultCredit"};
 
 }  // namespace
 
@@ -55,6 +57,15 @@ void StageButton::OnPointerClick(const platform::PointerEvent&) {
     stage->ButtonClickForAutoAnswerGimmick();
   } else if (action == "ShareForEnding") {
     stage->ButtonClickForShareForEnding();
+  } else if (ResultController* result = stage->_resultController.Get()) {
+    // The result screen's buttons reach it through the stage's reference.
+    if (action == "ResultHome") {
+      result->ButtonClickForHome();
+    } else if (action == "ResultStageTitle") {
+      result->ButtonClickForStageTitle();
+    } else if (action == "ResultCredit") {
+      result->ButtonClickForCredit();
+    }
   }
 }
 

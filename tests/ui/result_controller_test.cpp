@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "stage/clear_stage.h"
+#include "stage/stage_button.h"
 
 namespace kestrova::test {
 namespace {
@@ -198,6 +199,33 @@ TEST(ResultControllerTest, TheOfficialLabelReadsInEnglishOnlyWhenTheSettingsSayS
     }
     stage.Begin();  // the screen's start-up runs with the scene
     EXPECT_EQ(label.text, c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace kestrova::test
+
+namespace kestrova::test {
+namespace {
+
+TEST(ResultControllerTest, StageButtonsReachTheResultScreenThroughTheStage) {
+  ClearStage stage;
+  CreditStub& credits = stage.Engine().CreateObject("Credits").AddComponent<CreditStub>();
+  stage.Result()._creditController.Set(&credits.GetGameObject());
+  StageButton& creditButton = stage.Engine().CreateObject("CreditButton").AddComponent<StageButton>();
+  creditButton.action = "ResultCredit";
+  StageButton& homeButton = stage.Engine().CreateObject("HomeButton").AddComponent<StageButton>();
+  homeButton.action = "ResultHome";
+  stage.Begin();
+  StageManager& m = stage.Manager();
+  m.SetAvailableTouch(true);
+
+  creditButton.OnPointerClick({});
+  EXPECT_EQ(credits.shown, 1);
+  homeButton.OnPointerClick({});
+  EXPECT_FALSE(m.IsAvailableTouch()) << "the home button leaves the stage";
+  for (const char* action : {"ResultHome", "ResultStageTitle", "ResultCredit"}) {
+    EXPECT_TRUE(StageButton::IsKnownAction(action)) << action;
   }
 }
 
