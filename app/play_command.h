@@ -17,7 +17,7 @@ namespace kestrova::app {
 struct PlayOptions {
   std::filesystem::path contentFolder;
   std::filesystem::path saveFolder;
-  std::string sceneName = "S01_Fixture";
+  std::string sceneName = "K01_Atelier";  // the first real stage
   int width = 480;  // the window's first size, in screen points
   int height = 800;
   bool fullscreen = false;

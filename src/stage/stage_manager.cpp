@@ -44,6 +44,10 @@ void StageManager::Awake() {
   // object-state refresher that starts with the scene already sees them.
   _isAvailableTouch = false;
   InitProcess();
+  // The content-package registry, emptied of what a previous stage left,
+  // then this stage's package, loaded at once so item icons resolve at start.
+  InitializeAssetBundleManager(GetEngine());
+  UnloadAssetBundle();
   LoadStagePackage(GetEngine(), _seriesAndStageId);
   LoadProcess();
 }
