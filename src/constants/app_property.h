@@ -36,6 +36,12 @@ inline constexpr std::string_view STR_GIMMICKS = "gimmicks";
 inline constexpr std::string_view FILE_NAME_HINTS = "_hints";
 inline constexpr std::string_view STR_HINTS = "hints";
 
+// The share texts of the game (the ending's share button).
+inline constexpr const char* APP_SHARE_STRING_JP = "ステージ更新型！脱出ゲーム ケストローヴァ";
+inline constexpr const char* APP_SHARE_STRING_EN = "Can you escape from every situation?";
+inline constexpr const char* APP_SHARE_TAG_JP = "#脱出ゲーム #ケストローヴァ #TOLVANE";
+inline constexpr const char* APP_SHARE_TAG_EN = "#EscapeGame #Kestrova #TOLVANE";
+
 }  // namespace Define
 
 // Event id prefixes, tested in this order: a puzzle, a key event, a system

@@ -23,11 +23,10 @@ namespace {
 
 namespace records = AppProperty::DEFINE_RECORDS;
 
-// The ending's share texts.
-constexpr const char* APP_SHARE_STRING_JP = "ステージ更新型！脱出ゲーム ケストローヴァ";
-constexpr const char* APP_SHARE_STRING_EN = "Can you escape from every situation?";
-constexpr const char* APP_SHARE_TAG_JP = "#脱出ゲーム #ケストローヴァ #TOLVANE";
-constexpr const char* APP_SHARE_TAG_EN = "#EscapeGame #Kestrova #TOLVANE";
+using AppProperty::Define::APP_SHARE_STRING_EN;
+using AppProperty::Define::APP_SHARE_STRING_JP;
+using AppProperty::Define::APP_SHARE_TAG_EN;
+using AppProperty::Define::APP_SHARE_TAG_JP;
 constexpr const char* kSharePictureName = "share01.png";
 
 // The review question.
