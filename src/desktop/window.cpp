@@ -40,6 +40,13 @@ namespace {
 
 bool IsHeadlessDriver(const std::string& driver) { return driver == "offscreen" || driver == "dummy"; }
 
+std::string GlString(GLenum name) {
+  const auto* text = reinterpret_cast<const char*>(glGetString(name));
+  return text ? text : "";
+}
+
+}  // namespace
+
 // Mesa unloads its driver module when the last GL display closes; what the
 // driver keeps for the whole process then looks leaked (from an unknown
 // module) to LeakSanitizer in the sanitizer builds. Keeping the loaded
@@ -55,13 +62,6 @@ void KeepGlDriversLoaded() {
       },
       nullptr);
 }
-
-std::string GlString(GLenum name) {
-  const auto* text = reinterpret_cast<const char*>(glGetString(name));
-  return text ? text : "";
-}
-
-}  // namespace
 
 std::unique_ptr<Window> Window::Create(const WindowOptions& options, WindowError& error) {
   error = {};

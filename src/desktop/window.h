@@ -36,6 +36,11 @@ struct PixelRect {
 // Where a logical picture of `logical` size lands in a drawable of `drawable`
 // pixels: the largest rectangle of the same aspect that fits, centred, the
 // rest being bars. Empty for an empty drawable.
+// Keeps the loaded Mesa driver modules resident for the life of the process,
+// so what they keep for the whole run stays reachable for leak checkers
+// after the last GL display closes.
+void KeepGlDriversLoaded();
+
 PixelRect FitLetterbox(glm::ivec2 drawable, glm::ivec2 logical = {kLogicalWidth, kLogicalHeight});
 
 // A point in window coordinates (SDL's: screen points from the top-left) as

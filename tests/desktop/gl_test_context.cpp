@@ -1,9 +1,7 @@
 #include "desktop/gl_test_context.h"
 
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
 #include <epoxy/gl.h>
-#include <link.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "desktop/window.h"
 #include "platform/asset_package.h"
 
 // Under a display (xvfb-run), SDL's video start talks to the session bus and
@@ -58,17 +57,7 @@ bool TryDriver(const char* driver, SDL_Window*& window, SDL_GLContext& context, 
 
 }  // namespace
 
-void PinGlDrivers() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void*) {
-        const std::string_view path = info->dlpi_name != nullptr ? info->dlpi_name : "";
-        if (path.find("_dri.so") != std::string_view::npos || path.find("libgallium") != std::string_view::npos) {
-          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        }
-        return 0;
-      },
-      nullptr);
-}
+void PinGlDrivers() { KeepGlDriversLoaded(); }
 
 std::unique_ptr<GlTestContext> GlTestContext::Create(std::string& error) {
   error.clear();
