@@ -10,7 +10,7 @@
 #include "platform/engine.h"
 #include "platform/scene3d.h"
 #include "platform/ui_input.h"
-#include "progress/global_records.h"
+#include "run_command.h"
 #include "stage/stage_manager.h"
 #include "stage/walkthrough.h"
 
@@ -63,12 +63,7 @@ const platform::Camera* StageMainCamera(platform::Engine& engine) {
 
 int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) {
 #if KESTROVA_HAS_DESKTOP
-  std::unique_ptr<platform::DeviceInfo> device;
-  if (options.deviceLanguage.empty()) {
-    device = std::make_unique<platform::DesktopDeviceInfo>();
-  } else {
-    device = std::make_unique<platform::FixedDeviceInfo>(options.deviceLanguage);
-  }
+  std::unique_ptr<platform::DeviceInfo> device = MakeDevice(options.deviceLanguage);
   platform::Engine engine(
       platform::EngineSettings{options.contentFolder, options.saveFolder, options.packagedDataFolder},
       std::move(device));
@@ -94,11 +89,7 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
     engine.SetAudioBackend(std::make_unique<desktop::SdlAudioBackend>(desktop::SdlAudioSettings{options.soundsFolder}));
   }
 
-  // A first start creates the system and settings records, as the splash
-  // scene does on a phone, so a stage opened directly speaks the device's
-  // language from its first room name on.
-  EnsureSystemRecord(engine.Saves());
-  EnsureConfigRecord(engine.Saves(), engine.Device());
+  CreateFirstStartRecords(engine);
   if (!engine.LoadScene(options.sceneName)) {
     for (const auto& e : engine.LastSceneErrors()) err << e << "\n";
     return 1;

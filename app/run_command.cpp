@@ -20,13 +20,18 @@
 
 namespace kestrova::app {
 
+std::unique_ptr<platform::DeviceInfo> MakeDevice(const std::string& language) {
+  if (language.empty()) return std::make_unique<platform::DesktopDeviceInfo>();
+  return std::make_unique<platform::FixedDeviceInfo>(language);
+}
+
+void CreateFirstStartRecords(platform::Engine& engine) {
+  EnsureSystemRecord(engine.Saves());
+  EnsureConfigRecord(engine.Saves(), engine.Device());
+}
+
 int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
-  std::unique_ptr<platform::DeviceInfo> device;
-  if (options.deviceLanguage.empty()) {
-    device = std::make_unique<platform::DesktopDeviceInfo>();
-  } else {
-    device = std::make_unique<platform::FixedDeviceInfo>(options.deviceLanguage);
-  }
+  std::unique_ptr<platform::DeviceInfo> device = MakeDevice(options.deviceLanguage);
   std::optional<Walkthrough> script;
   if (!options.scriptFile.empty()) {
     std::ifstream in(options.scriptFile);
@@ -48,11 +53,7 @@ int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
   platform::Engine engine(
       platform::EngineSettings{options.contentFolder, options.saveFolder, options.packagedDataFolder}, std::move(device));
   RegisterGameComponents(engine.Registry());
-  // A first start creates the system and settings records, as the splash
-  // scene does on a phone, so a stage opened directly speaks the device's
-  // language from its first room name on.
-  EnsureSystemRecord(engine.Saves());
-  EnsureConfigRecord(engine.Saves(), engine.Device());
+  CreateFirstStartRecords(engine);
   if (!engine.LoadScene(options.sceneName)) {
     for (const auto& e : engine.LastSceneErrors()) err << e << "\n";
     return 1;

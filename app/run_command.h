@@ -3,10 +3,25 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
+namespace kestrova::platform {
+class DeviceInfo;
+class Engine;
+}  // namespace kestrova::platform
+
 namespace kestrova::app {
+
+// The device the game runs on: the desktop's own (language from the locale)
+// or, for scripted runs, one that answers `language`.
+std::unique_ptr<platform::DeviceInfo> MakeDevice(const std::string& language);
+
+// A first start creates the system and settings records, as the splash scene
+// does on a phone, so a stage opened directly speaks the device's language
+// from its first room name on.
+void CreateFirstStartRecords(platform::Engine& engine);
 
 struct RunOptions {
   std::filesystem::path contentFolder;

@@ -457,6 +457,10 @@ class StageManager : public SceneSingleton<StageManager> {
   platform::Task DelayTask(float waitTime, std::function<void()> action);
   void StartUp();
   bool ShowingItemOrPopup() const { return IsActiveItemPopup() || IsAvailableItemCamera(); }
+  // The end of a move: the room's name, and its touch areas and move
+  // buttons unless a popup or an inspected item covers them; the gimmick
+  // canvas for a puzzle's viewpoint.
+  void ShowArrivedRoom(const Room& target, bool isGimmick, bool travelled);
 
   // ---- run-time state: lifecycle ----
   bool _isAvailableTouch = false;

@@ -157,13 +157,7 @@ bool StageManager::RefreshMainCameraAndRoom(const std::string& roomId, bool forc
         PlaceCamera(camera->GetTransform(), target);
         ApplyFarDistance(camera, target);
       }
-      ChangeRoomName(target);
-      if (!ShowingItemOrPopup()) {
-        ShowRoomName();
-        ShowRoomEventsCanvas();
-        ShowMoveButtons();
-      }
-      if (isGimmick) ShowGimmickCanvas();
+      ShowArrivedRoom(target, isGimmick, false);
     } else if (moveType == MoveRoomType::MOVE_FADE) {
       _isAvailableTouch = false;
       HidePurpose();
@@ -177,14 +171,7 @@ bool StageManager::RefreshMainCameraAndRoom(const std::string& roomId, bool forc
           PlaceCamera(cam->GetTransform(), target);
           ApplyFarDistance(cam, target);
         }
-        ChangeRoomName(target);
-        if (!ShowingItemOrPopup()) {
-          ShowRoomName();
-          ShowRoomEventsCanvas();
-          ShowMoveButtons();
-          ShowPurpose();
-        }
-        if (isGimmick) ShowGimmickCanvas();
+        ShowArrivedRoom(target, isGimmick, true);
         FadeOut(kFadeRevealDuration);
       });
       DelayMethod(kFadeTouchDelay, [this] { _isAvailableTouch = true; });
@@ -221,14 +208,7 @@ bool StageManager::RefreshMainCameraAndRoom(const std::string& roomId, bool forc
       appendLeg(target, duration);
       sequence.OnComplete([this, target, isGimmick] {
         ApplyFarDistance(MainCamera.Get(), target);
-        ChangeRoomName(target);
-        if (!ShowingItemOrPopup()) {
-          ShowRoomName();
-          ShowRoomEventsCanvas();
-          ShowMoveButtons();
-          ShowPurpose();
-        }
-        if (isGimmick) ShowGimmickCanvas();
+        ShowArrivedRoom(target, isGimmick, true);
         _isAvailableTouch = true;
       });
       sequence.Play();
@@ -321,6 +301,18 @@ void StageManager::HideMoveButtons() { SetActiveIfDiffers(_moveButtons.Get(), fa
 
 void StageManager::ShowRoomEventsCanvas() { SetEnabledIfDiffers(_roomEventsCanvas.Get(), true); }
 void StageManager::HideRoomEventsCanvas() { SetEnabledIfDiffers(_roomEventsCanvas.Get(), false); }
+
+void StageManager::ShowArrivedRoom(const Room& target, bool isGimmick, bool travelled) {
+  ChangeRoomName(target);
+  if (!ShowingItemOrPopup()) {
+    ShowRoomName();
+    ShowRoomEventsCanvas();
+    ShowMoveButtons();
+    // The purpose shows again only after a travel or fade hid it.
+    if (travelled) ShowPurpose();
+  }
+  if (isGimmick) ShowGimmickCanvas();
+}
 
 void StageManager::ShowRoomName() {
   platform::Text* label = _roomName.Get();
