@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
 
   kestrova::app::PlayOptions play;
   std::string playSave;
-  auto* playCommand = app.add_subcommand("play", "Open the game window on a stage scene, started as a new game");
+  auto* playCommand = app.add_subcommand("play", "Open the game window on a stage scene, as the player left it (or play a walkthrough in it)");
   playCommand->add_option("--content", play.contentFolder, "Content folder")
       ->required()
       ->check(CLI::ExistingDirectory);
@@ -62,6 +62,10 @@ int main(int argc, char** argv) {
   playCommand->add_option("--device-language", play.deviceLanguage, "Device language (default: from the locale)");
   playCommand->add_option("--frames", play.frames, "Close after this many frames (default: when the window closes)")
       ->check(CLI::NonNegativeNumber);
+  playCommand->add_option("--script", play.scriptFile,
+                          "Play a walkthrough in the window, its taps as mouse events (offscreen without a display)")
+      ->check(CLI::ExistingFile);
+  playCommand->add_option("--fps", play.fps, "Frames per second of the script")->capture_default_str()->check(CLI::Range(1, 1000));
 
   std::filesystem::path checkContent;
   std::vector<std::string> checkScenes;

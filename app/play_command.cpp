@@ -1,17 +1,21 @@
 #include "play_command.h"
 
 #include <chrono>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
-#include <vector>
+#include <sstream>
 
 #include "home/game_components.h"
 #include "platform/device.h"
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/scene3d.h"
 #include "platform/ui_input.h"
 #include "run_command.h"
 #include "stage/stage_manager.h"
+#include "stage/stage_start.h"
 #include "stage/walkthrough.h"
 
 #if KESTROVA_HAS_DESKTOP
@@ -25,30 +29,41 @@ namespace kestrova::app {
 #if KESTROVA_HAS_DESKTOP
 namespace {
 
-// Escape: a press and release on the stage's back button, as a finger would
-// give it, while the button is shown.
-void PressBackButton(platform::Engine& engine) {
-  StageManager* stage = engine.FindObjectOfType<StageManager>();
-  if (!stage) return;
-  platform::GameObject* button = stage->_moveBackButton.Get();
-  if (!button || !button->ActiveInHierarchy()) return;
-  std::vector<platform::PointerHandler*> handlers;
-  if (platform::GameObject* target = platform::FindPointerHandlerObject(button)) {
-    for (const auto& component : target->Components()) {
-      if (!component->IsActiveAndEnabled()) continue;
-      if (auto* handler = dynamic_cast<platform::PointerHandler*>(component.get())) handlers.push_back(handler);
-    }
+// A walkthrough played in the window: taps and keys go onto SDL's event
+// queue as the mouse and keyboard put them, and each frame reads them back
+// through the window's event loop before the game steps and draws.
+class WindowDriver : public WalkthroughDriver {
+ public:
+  explicit WindowDriver(desktop::DesktopApp& app) : _app(app) {}
+  void Pointer(const platform::PointerEvent& event) override {
+    using Kind = desktop::WindowEvent::Kind;
+    const Kind kind = event.type == platform::PointerEventType::Down ? Kind::PointerDown
+                      : event.type == platform::PointerEventType::Up ? Kind::PointerUp
+                                                                     : Kind::PointerMove;
+    if (!_app.GetWindow().PushMouseEvent(kind, event.position)) KLOG_WARN("play", "SDL refused a mouse event");
   }
-  if (handlers.empty()) {
-    stage->ButtonClickForMoveToBackRoom();
-    return;
+  void BackKey() override {
+    if (!_app.GetWindow().PushKeyEvent(desktop::WindowEvent::Kind::Back)) KLOG_WARN("play", "SDL refused a key");
   }
-  platform::PointerEvent event{platform::PointerEventType::Down,
-                               engine.Input().TapPointFor(*button).value_or(glm::vec2(0.0f)), 0};
-  for (platform::PointerHandler* h : handlers) h->OnPointerDown(event);
-  event.type = platform::PointerEventType::Up;
-  for (platform::PointerHandler* h : handlers) h->OnPointerUp(event);
-  for (platform::PointerHandler* h : handlers) h->OnPointerClick(event);
+  void Frame(float seconds) override { _app.PlayFrame(seconds); }
+  std::string Screenshot(const std::string& file) override { return _app.RenderAndScreenshot(file); }
+
+ private:
+  desktop::DesktopApp& _app;
+};
+
+std::optional<Walkthrough> ReadScript(const std::filesystem::path& file, std::ostream& err) {
+  std::ifstream in(file);
+  if (!in) {
+    err << file.string() << ": cannot read the script\n";
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string error;
+  std::optional<Walkthrough> script = Walkthrough::Parse(text.str(), file.string(), error);
+  if (!script) err << error << "\n";
+  return script;
 }
 
 }  // namespace
@@ -69,17 +84,33 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
       std::move(device));
   RegisterGameComponents(engine.Registry());
 
-  // The window first: without a display nothing else is worth doing.
+  std::optional<Walkthrough> script;
+  if (!options.scriptFile.empty()) {
+    script = ReadScript(options.scriptFile, err);
+    if (!script) return 2;
+    script->frameDelta = 1.0f / static_cast<float>(options.fps);
+  }
+
+  // The window first: without a display nothing else is worth doing, but a
+  // script still plays in an offscreen window.
   desktop::DesktopOptions desktopOptions;
   desktopOptions.window.title = "Kestrova - " + options.sceneName;
   desktopOptions.window.width = options.width;
   desktopOptions.window.height = options.height;
   desktopOptions.window.fullscreen = options.fullscreen;
   desktopOptions.maxFrames = options.frames;
-  desktopOptions.onBack = [&engine] { PressBackButton(engine); };
+  // The back key presses what it stands for, through the same queue as the mouse.
+  desktopOptions.onBack = [&engine] {
+    if (const std::optional<glm::vec2> point = BackKeyPoint(engine)) engine.Input().Tap(*point);
+  };
   desktopOptions.mainCamera = [&engine] { return StageMainCamera(engine); };
   desktop::WindowError windowError;
   std::unique_ptr<desktop::DesktopApp> app = desktop::DesktopApp::Create(engine, desktopOptions, windowError);
+  if (!app && script && windowError.failure == desktop::WindowFailure::NoDisplay) {
+    desktopOptions.window.offscreen = true;
+    desktopOptions.window.vsync = false;
+    app = desktop::DesktopApp::Create(engine, desktopOptions, windowError);
+  }
   if (!app) {
     err << windowError.message << "\n";
     return windowError.failure == desktop::WindowFailure::NoDisplay ? kNoDisplayExitCode : 1;
@@ -94,18 +125,19 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
     for (const auto& e : engine.LastSceneErrors()) err << e << "\n";
     return 1;
   }
-  // The scene starts (Start of every component) on its first frame; a stage
-  // then begins a new game the way a script's `new-game` does.
-  engine.Step(1.0f / 60.0f);
-  if (engine.FindObjectOfType<StageManager>()) {
-    std::string error;
-    std::optional<Walkthrough> start = Walkthrough::Parse("new-game\n", "play", error);
-    if (!start || start->Run(engine, out, err) != 0) {
-      err << "could not start a new game on \"" << options.sceneName << "\"" << (error.empty() ? "" : ": ") << error
-          << "\n";
-      return 1;
-    }
+  if (script) {
+    // The script decides how the stage starts (new-game or continue).
+    WindowDriver driver(*app);
+    app->PlayFrame(script->frameDelta);  // the scene's first frame starts it
+    const int result = script->Run(engine, driver, out, err);
+    out << "played " << script->FileName() << " in the window on " << app->GetWindow().VideoDriver() << " ("
+        << app->Stats().frames << " frames)\n";
+    return result;
   }
+  // The scene starts (Start of every component) on its first frame; a stage
+  // then opens as the player left it.
+  engine.Step(1.0f / 60.0f);
+  if (StageManager* stage = StageManager::Instance(engine)) StartOrContinue(*stage);
   out << "playing " << options.sceneName << " on " << app->GetWindow().VideoDriver() << ", OpenGL "
       << app->GetWindow().GlDescription() << " (F11 full screen, Escape back, F12 screenshot into "
       << app->NextScreenshotPath().parent_path().string() << ")\n";

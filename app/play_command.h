@@ -1,6 +1,8 @@
-// `kestrova play`: opens the desktop window on a stage scene, started as a
-// new game, and plays it with the mouse or a touch screen until the window
-// closes.
+// `kestrova play`: opens the desktop window on a stage scene as the player
+// left it (the saved game, or a new game when nothing is saved) and plays it
+// with the mouse or a touch screen until the window closes; or plays a
+// walkthrough script in the window, every tap a mouse event on the window's
+// own event queue.
 #pragma once
 
 #include <filesystem>
@@ -25,6 +27,8 @@ struct PlayOptions {
   std::filesystem::path soundsFolder;        // empty: silent
   std::string deviceLanguage;                // empty: from the locale
   int frames = 0;                            // close after this many frames (smoke tests); 0: when the window closes
+  std::filesystem::path scriptFile;          // a walkthrough to play in the window; empty: the player plays
+  int fps = 60;                              // the script's frame rate
 };
 
 // The exit code when there is no display to open a window on (scripts fall
@@ -35,8 +39,11 @@ inline constexpr int kNoDisplayExitCode = 3;
 // its camera is off (the renderer then takes the first screen camera).
 const platform::Camera* StageMainCamera(platform::Engine& engine);
 
-// 0 when the window was closed, 1 when the scene did not load, 3 when there
-// is no display (or the program was built without the desktop back end).
+// 0 when the window was closed (or the script played through), 1 when the
+// scene did not load or a script step failed, 2 for an unreadable script, 3
+// when there is no display for the player's window (or the program was
+// built without the desktop back end). A script runs offscreen when there is
+// no display.
 int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace kestrova::app

@@ -11,6 +11,7 @@
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "progress/global_records.h"
+#include "stage/stage_state.h"
 #include "stage/walkthrough.h"
 
 #if KESTROVA_HAS_DESKTOP
@@ -97,7 +98,7 @@ int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
   if (!script) {
     const int frames = static_cast<int>(options.seconds * static_cast<float>(options.fps));
     for (int i = 0; i < frames; ++i) engine.Step(1.0f / static_cast<float>(options.fps));
-    out << Walkthrough::StateOf(engine).dump() << "\n";
+    out << StageStateJson(engine).dump() << "\n";
     return finish(0);
   }
   script->screenshotHandler = takePicture;

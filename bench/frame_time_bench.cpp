@@ -37,6 +37,7 @@
 #include "platform/tween.h"
 #include "progress/global_records.h"
 #include "stage/stage_manager.h"
+#include "stage/stage_start.h"
 #include "stage/walkthrough.h"
 #include "toolkit/mot_fader.h"
 
@@ -68,14 +69,6 @@ struct FrameTime {
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Everything that still moves: a fade, a tween, a busy touch event.
-bool Settled(platform::Engine& engine) {
-  StageManager* stage = StageManager::Instance(engine);
-  if (!stage || !stage->IsAvailableTouch() || stage->IsEventProcessing()) return false;
-  if (engine.Tweens().ActiveCount() > 0) return false;
-  if (MotFader* fader = engine.FindObjectOfType<MotFader>(); fader && fader->IsFading()) return false;
-  return true;
-}
-
 class FrameBench {
  public:
   FrameBench(platform::Engine& engine, desktop::DesktopApp& app, const BenchOptions& options)
@@ -107,7 +100,7 @@ class FrameBench {
   bool Settle(double seconds) {
     const int limit = static_cast<int>(seconds * _options.fps) + 1;
     Frames(1);
-    for (int i = 0; !Settled(_engine); ++i) {
+    for (int i = 0; !IsStageSettled(_engine); ++i) {
       if (i >= limit || Full()) return Full();
       Frames(1);
     }
@@ -131,23 +124,22 @@ class FrameBench {
 
     for (const Walkthrough::Command& c : script->Commands()) {
       if (Full()) return true;
-      if (c.verb == "step") {
-        Frames(std::stoi(c.args.at(0)));
-      } else if (c.verb == "wait") {
-        Frames(static_cast<int>(std::ceil(std::stod(c.args.at(0)) * _options.fps - 1e-4)));
-      } else if (c.verb == "settle") {
-        const double limit = c.args.empty() ? 30.0 : std::stod(c.args.at(0));
-        if (!Settle(limit)) {
+      if (const auto* step = std::get_if<walk::Step>(&c.action)) {
+        Frames(step->frames);
+      } else if (const auto* wait = std::get_if<walk::Wait>(&c.action)) {
+        Frames(static_cast<int>(std::ceil(wait->seconds * _options.fps - 1e-4)));
+      } else if (const auto* settle = std::get_if<walk::Settle>(&c.action)) {
+        if (!Settle(settle->seconds)) {
           err << fileName << ":" << c.line << ": the stage did not settle\n";
           return false;
         }
-      } else if (c.verb == "screenshot" || c.verb == "print") {
+      } else if (std::holds_alternative<walk::Screenshot>(c.action) || std::holds_alternative<walk::Print>(c.action)) {
         continue;  // nothing to measure
       } else {
         // Padded to its own line number, so errors point into the file.
         const std::string one =
             std::string(static_cast<std::size_t>(c.line - 1), '\n') + lines.at(static_cast<std::size_t>(c.line - 1));
-        if (!RunAction(one, fileName, c.verb != "expect", err)) return false;
+        if (!RunAction(one, fileName, !std::holds_alternative<walk::Expect>(c.action), err)) return false;
       }
     }
     return true;

@@ -1406,7 +1406,8 @@ def sound():
 def scene():
     start_position, start_rotation = world_pose("DoorWall", ROOM_VIEW)
     return {"format": "kestrova-scene", "version": 1, "objects": [
-        obj("Main Camera", start_position, start_rotation, comps=[{"type": "Camera", "farClipPlane": 20}]),
+        obj("Main Camera", start_position, start_rotation,
+            comps=[{"type": "Camera", "farClipPlane": 20}, {"type": "PhysicsRaycaster"}]),
         obj("Item Camera", (100, 0, -3), comps=[{"type": "Camera", "enabled": False, "targetTexture": "item",
                                                  "aspect": 1}]),
         obj("Cameras", children=[room(*r) for r in ROOMS]),

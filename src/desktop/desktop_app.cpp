@@ -63,6 +63,7 @@ bool DesktopApp::HandleEvents() {
         break;
       case WindowEvent::Kind::PointerMove:
         _pointer = e.position;
+        _engine.Input().Push(platform::PointerEvent{platform::PointerEventType::Move, e.position, e.pointerId});
         break;
       case WindowEvent::Kind::ToggleFullscreen:
         _window->SetFullscreen(!_window->IsFullscreen());
@@ -117,6 +118,17 @@ std::string DesktopApp::RenderAndScreenshot(const std::filesystem::path& file) {
   HandleEvents();  // keeps the window's queue drained in long scripted runs
   Render();
   return Screenshot(file);
+}
+
+void DesktopApp::PlayFrame(float seconds) {
+  const auto started = std::chrono::steady_clock::now();
+  HandleEvents();
+  _engine.Step(seconds);
+  const auto stepped = std::chrono::steady_clock::now();
+  Render();
+  _stats.stepSeconds += std::chrono::duration<double>(stepped - started).count();
+  _stats.drawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - stepped).count();
+  ++_stats.frames;
 }
 
 int DesktopApp::Run() {

@@ -27,7 +27,8 @@ class TextRenderer;
 
 struct DesktopOptions {
   WindowOptions window;
-  // Escape and the system back key; unset: they do nothing.
+  // Escape and the system back key; unset: they do nothing. The game's
+  // answer presses, through the engine's input queue, what the key stands for.
   std::function<void()> onBack;
   // The camera that draws the screen; unset or null: the first enabled
   // camera without a target texture.
@@ -59,9 +60,9 @@ class DesktopApp {
   DesktopApp(const DesktopApp&) = delete;
   DesktopApp& operator=(const DesktopApp&) = delete;
 
-  // Handles the window's pending events: pointer presses and releases are
-  // queued on the engine's input, keys acted on. False once the window is
-  // closed.
+  // Handles the window's pending events: pointer presses, moves and
+  // releases are queued on the engine's input, keys acted on. False once
+  // the window is closed.
   bool HandleEvents();
   // Draws the engine's current state into the logical framebuffer, shows it
   // in the window and swaps.
@@ -72,12 +73,15 @@ class DesktopApp {
   // the engine themselves).
   std::string RenderAndScreenshot(const std::filesystem::path& file);
 
+  // One frame of a scripted run: the window's events, a step of `seconds`
+  // of game time, a picture.
+  void PlayFrame(float seconds);
+
   // The frame loop: events, a step of real time, a picture, until the window
   // closes (or maxFrames). Returns the number of frames played.
   int Run();
 
-  // Where the pointer is, in logical coordinates (the engine's pointer
-  // events carry presses and releases only).
+  // Where the pointer is, in logical coordinates.
   glm::vec2 PointerPosition() const { return _pointer; }
   bool IsQuitRequested() const { return _quit; }
   // Totals over every Run so far.

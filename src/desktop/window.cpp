@@ -36,6 +36,17 @@ glm::vec2 WindowToLogical(glm::vec2 windowPoint, glm::ivec2 windowSize, glm::ive
           (upY - static_cast<float>(box.y)) * static_cast<float>(logical.y) / static_cast<float>(box.height)};
 }
 
+glm::vec2 LogicalToWindow(glm::vec2 logicalPoint, glm::ivec2 windowSize, glm::ivec2 drawableSize, glm::ivec2 logical) {
+  if (windowSize.x <= 0 || windowSize.y <= 0) return logicalPoint;
+  const PixelRect box = FitLetterbox(drawableSize, logical);
+  if (box.width <= 0 || box.height <= 0) return logicalPoint;
+  const float pixelX = static_cast<float>(box.x) + logicalPoint.x * static_cast<float>(box.width) / static_cast<float>(logical.x);
+  const float upY = static_cast<float>(box.y) + logicalPoint.y * static_cast<float>(box.height) / static_cast<float>(logical.y);
+  const float pixelY = static_cast<float>(drawableSize.y) - upY;
+  return {pixelX * static_cast<float>(windowSize.x) / static_cast<float>(drawableSize.x),
+          pixelY * static_cast<float>(windowSize.y) / static_cast<float>(drawableSize.y)};
+}
+
 namespace {
 
 bool IsHeadlessDriver(const std::string& driver) { return driver == "offscreen" || driver == "dummy"; }
@@ -171,6 +182,52 @@ std::vector<WindowEvent> Window::PollEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) Translate(&event, out);
   return out;
+}
+
+bool Window::PushMouseEvent(WindowEvent::Kind kind, glm::vec2 logicalPoint) {
+  const glm::vec2 at = LogicalToWindow(logicalPoint, Size(), DrawableSize());
+  const glm::ivec2 point{static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y))};
+  SDL_Event event{};
+  if (kind == WindowEvent::Kind::PointerMove) {
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = SDL_GetWindowID(_window);
+    event.motion.which = 0;
+    event.motion.x = point.x;
+    event.motion.y = point.y;
+    event.motion.xrel = point.x - _lastMouse.x;
+    event.motion.yrel = point.y - _lastMouse.y;
+  } else if (kind == WindowEvent::Kind::PointerDown || kind == WindowEvent::Kind::PointerUp) {
+    const bool down = kind == WindowEvent::Kind::PointerDown;
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = SDL_GetWindowID(_window);
+    event.button.which = 0;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = point.x;
+    event.button.y = point.y;
+  } else {
+    return false;
+  }
+  event.common.timestamp = SDL_GetTicks();
+  _lastMouse = point;
+  return SDL_PushEvent(&event) == 1;
+}
+
+bool Window::PushKeyEvent(WindowEvent::Kind kind) {
+  SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
+  if (kind == WindowEvent::Kind::Back) scancode = SDL_SCANCODE_ESCAPE;
+  if (kind == WindowEvent::Kind::ToggleFullscreen) scancode = SDL_SCANCODE_F11;
+  if (kind == WindowEvent::Kind::Screenshot) scancode = SDL_SCANCODE_F12;
+  if (scancode == SDL_SCANCODE_UNKNOWN) return false;
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.windowID = SDL_GetWindowID(_window);
+  event.key.state = SDL_PRESSED;
+  event.key.keysym.scancode = scancode;
+  event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+  event.common.timestamp = SDL_GetTicks();
+  return SDL_PushEvent(&event) == 1;
 }
 
 int Window::FingerPointer(std::int64_t fingerId, bool down, bool up) {

@@ -50,6 +50,11 @@ PixelRect FitLetterbox(glm::ivec2 drawable, glm::ivec2 logical = {kLogicalWidth,
 glm::vec2 WindowToLogical(glm::vec2 windowPoint, glm::ivec2 windowSize, glm::ivec2 drawableSize,
                           glm::ivec2 logical = {kLogicalWidth, kLogicalHeight});
 
+// The inverse of WindowToLogical: where on the window (in screen points from
+// the top-left) a logical point is shown.
+glm::vec2 LogicalToWindow(glm::vec2 logicalPoint, glm::ivec2 windowSize, glm::ivec2 drawableSize,
+                          glm::ivec2 logical = {kLogicalWidth, kLogicalHeight});
+
 struct WindowOptions {
   std::string title = "Kestrova";
   int width = kLogicalWidth;  // initial size in screen points
@@ -116,6 +121,15 @@ class Window {
   // Shows what was drawn to the default framebuffer.
   void Swap();
 
+  // Puts on SDL's event queue what the mouse would: a left-button press or
+  // release, or a motion, at a logical point. PollEvents reads it back like
+  // any other (so scripted runs go through the mapping and the letterbox).
+  // False when SDL refused the event.
+  bool PushMouseEvent(WindowEvent::Kind kind, glm::vec2 logicalPoint);
+  // Puts a press of a key on SDL's queue: Back (Escape), ToggleFullscreen
+  // (F11) or Screenshot (F12).
+  bool PushKeyEvent(WindowEvent::Kind kind);
+
   SDL_Window* Native() const { return _window; }
 
  private:
@@ -133,6 +147,7 @@ class Window {
   std::string _videoDriver;
   std::string _glDescription;
   std::vector<std::optional<std::int64_t>> _fingers;  // [pointer id - 1] -> SDL finger id
+  glm::ivec2 _lastMouse{0};                           // the last pushed mouse position, for motion deltas
 };
 
 }  // namespace kestrova::desktop

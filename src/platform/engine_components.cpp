@@ -1,6 +1,7 @@
 #include "platform/animator.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/physics.h"
 #include "platform/scene3d.h"
 #include "platform/ui.h"
 #include "platform/ui_layout.h"
@@ -23,6 +24,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.Register<SpriteRenderer>();
   registry.Register<TextMesh>();
   registry.Register<BoxCollider>();
+  registry.Register<PhysicsRaycaster>();
   registry.Register<Animator>();
 }
 

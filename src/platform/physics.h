@@ -12,6 +12,19 @@ namespace kestrova::platform {
 
 class Engine;
 
+// On a camera that draws to the screen: presses the interface lets through
+// are cast from this camera into the scene, and the nearest box hit takes
+// them (the pointer service, ui_input.h). Cameras that draw into a texture
+// are reached through the picture that shows the texture instead.
+class PhysicsRaycaster : public Component {
+  KESTROVA_COMPONENT("PhysicsRaycaster")
+ public:
+  template <class V>
+  void Fields(V& v) {
+    EnabledField(v, *this);
+  }
+};
+
 struct RaycastHit {
   BoxCollider* collider = nullptr;
   GameObject* gameObject = nullptr;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -321,6 +322,29 @@ bool SaveStore::KeyExists(std::string_view key, std::string_view file) const {
   if (!path) return false;
   Document document = ReadDocument(*_io, *path);
   return Readable(document, *path) && document.json["entries"].contains(std::string(key));
+}
+
+std::vector<std::string> SaveStore::FileNames() const {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(_folder, ec)) {
+    std::error_code typeError;
+    if (entry.is_regular_file(typeError) && entry.path().extension() == ".es3") {
+      names.push_back(entry.path().filename().string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<Json> SaveStore::Entries(std::string_view file) const {
+  std::optional<fs::path> path = PathOf(file);
+  if (!path) return std::nullopt;
+  Document document = ReadDocument(*_io, *path);
+  if (document.state != Document::State::Valid) return std::nullopt;
+  Json entries = Json::object();
+  for (auto& [key, entry] : document.json["entries"].items()) entries[key] = std::move(entry["value"]);
+  return entries;
 }
 
 bool SaveStore::FileExists(std::string_view file) const {

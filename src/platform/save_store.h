@@ -131,6 +131,11 @@ class SaveStore {
   bool DeleteFile(std::string_view file);
 
   const std::filesystem::path& Folder() const { return _folder; }
+  // The save files of the folder (plain files named *.es3), sorted by name.
+  std::vector<std::string> FileNames() const;
+  // Every key of `file` with its value (without type tags); nullopt when the
+  // file is missing, damaged, unreadable or from a newer version.
+  std::optional<Json> Entries(std::string_view file) const;
 
  private:
   // The full path of a plain file name; nullopt (logged) for anything that

@@ -245,7 +245,9 @@ class Slider : public Component, public PointerHandler {
   // As for Button.
   bool IsInteractable() const;
 
+  // A press sets the value under the pointer; a drag keeps following it.
   void OnPointerDown(const PointerEvent& event) override;
+  void OnPointerDrag(const PointerEvent& event) override { OnPointerDown(event); }
 
   template <class V>
   void Fields(V& v) {

@@ -5,6 +5,8 @@
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/scene3d.h"
 #include "platform/ui.h"
 
 namespace kestrova::platform {
@@ -44,7 +46,15 @@ GameObject* FindPointerHandlerObject(GameObject* hit) {
   return nullptr;
 }
 
-void UiInput::Push(const PointerEvent& event) { _queue.push_back(event); }
+void UiInput::Push(const PointerEvent& event) {
+  PointerEvent queued = event;
+  const auto last = _lastPosition.find(event.pointerId);
+  if (event.type == PointerEventType::Move && queued.delta == glm::vec2(0.0f) && last != _lastPosition.end()) {
+    queued.delta = event.position - last->second;
+  }
+  _lastPosition[event.pointerId] = event.position;
+  _queue.push_back(queued);
+}
 
 void UiInput::Tap(glm::vec2 point, int pointerId) {
   Push(PointerEvent{PointerEventType::Down, point, pointerId});
@@ -67,7 +77,30 @@ bool UiInput::TapObject(const GameObject& object, int pointerId) {
   return true;
 }
 
-GameObject* UiInput::HitTest(glm::vec2 point) const {
+PointerHit UiInput::Raycast(glm::vec2 point) const {
+  if (GameObject* graphic = HitTestInterface(point)) return PointerHit{graphic};
+  return HitTestScene(point);
+}
+
+PointerHit UiInput::HitTestScene(glm::vec2 point) const {
+  // A screen camera's picture covers the whole logical screen.
+  const glm::vec2 viewport = point / glm::vec2(kLogicalScreenWidth, kLogicalScreenHeight);
+  if (viewport.x < 0.0f || viewport.x > 1.0f || viewport.y < 0.0f || viewport.y > 1.0f) return {};
+  std::vector<PhysicsRaycaster*> raycasters;
+  for (const auto& root : _engine.Roots()) root->GetComponentsInChildren(raycasters);
+  PointerHit best;
+  for (const PhysicsRaycaster* raycaster : raycasters) {
+    if (!raycaster->IsActiveAndEnabled()) continue;
+    const Camera* camera = raycaster->GetComponent<Camera>();
+    if (!camera || !camera->IsActiveAndEnabled() || !camera->targetTexture.empty()) continue;
+    RaycastHit hit;
+    if (!Physics::Raycast(_engine, camera->ViewportPointToRay(viewport), camera->farClipPlane, hit)) continue;
+    if (!best.object || hit.distance < best.distance) best = PointerHit{hit.gameObject, camera, hit.distance};
+  }
+  return best;
+}
+
+GameObject* UiInput::HitTestInterface(glm::vec2 point) const {
   const std::vector<UiGraphic> graphics = CollectUiGraphics(_engine);
   for (auto it = graphics.rbegin(); it != graphics.rend(); ++it) {
     const Component& graphic = *it->graphic;
@@ -93,10 +126,16 @@ void UiInput::ProcessEvents() {
   std::vector<PointerEvent> events = std::exchange(_queue, {});
   for (const auto& event : events) {
     _frameEvents.push_back(event);
-    if (event.type == PointerEventType::Down) {
-      HandleDown(event);
-    } else {
-      HandleUp(event);
+    switch (event.type) {
+      case PointerEventType::Down:
+        HandleDown(event);
+        break;
+      case PointerEventType::Up:
+        HandleUp(event);
+        break;
+      case PointerEventType::Move:
+        HandleMove(event);
+        break;
     }
   }
 }
@@ -113,6 +152,13 @@ void UiInput::HandleDown(const PointerEvent& event) {
   if (!target) return;
   _pressed[event.pointerId] = Weak<GameObject>(target);
   Deliver(*target, [&](PointerHandler& h) { h.OnPointerDown(event); });
+}
+
+void UiInput::HandleMove(const PointerEvent& event) {
+  // Moves matter only to what holds a press: a hovering pointer drags nothing.
+  GameObject* target = PressedObject(event.pointerId);
+  if (!target) return;
+  Deliver(*target, [&](PointerHandler& h) { h.OnPointerDrag(event); });
 }
 
 void UiInput::HandleUp(const PointerEvent& event) {

@@ -1,6 +1,9 @@
-// Pointer input for the interface: drivers (the window, a walkthrough script,
-// a test) queue presses and releases in screen coordinates; at the start of
-// each frame the engine hands them to the components under the pointer.
+// Pointer input: drivers (the window, a walkthrough script, a test) queue
+// presses, moves and releases in screen coordinates; at the start of each
+// frame the engine hands them to the components under the pointer. What a
+// press hits is found as on a phone: the interface's graphics first, then a
+// ray cast into the scene through each screen camera that carries a
+// PhysicsRaycaster, the nearest box winning.
 //
 // Screen coordinates are the game's logical pixels (portrait 480 x 800),
 // origin at the bottom-left.
@@ -17,16 +20,27 @@
 
 namespace kestrova::platform {
 
+class Camera;
 class Component;
 class Engine;
 class GameObject;
 
-enum class PointerEventType { Down, Up };
+enum class PointerEventType { Down, Up, Move };
 
 struct PointerEvent {
   PointerEventType type = PointerEventType::Down;
   glm::vec2 position{0.0f};
   int pointerId = 0;
+  // For a move: how far the pointer went since its last event. The queue
+  // fills it in when a driver leaves it zero.
+  glm::vec2 delta{0.0f};
+};
+
+// What lies under a screen point.
+struct PointerHit {
+  GameObject* object = nullptr;  // the graphic or box hit; null for nothing
+  const Camera* camera = nullptr;  // for a box: the camera whose ray hit it
+  float distance = 0.0f;           // for a box: along that ray, in world units
 };
 
 // Implemented by components that react to the pointer, next to Component:
@@ -43,6 +57,8 @@ class PointerHandler {
   virtual void OnPointerUp(const PointerEvent&) {}
   // After OnPointerUp, when the release is over the object pressed.
   virtual void OnPointerClick(const PointerEvent&) {}
+  // The pointer moved while this handler holds its press (a drag).
+  virtual void OnPointerDrag(const PointerEvent&) {}
 };
 
 // The engine's pointer service (Engine::Input()).
@@ -64,9 +80,17 @@ class UiInput {
   // screen rectangle.
   bool TapObject(const GameObject& object, int pointerId = 0);
 
-  // The object whose graphic is drawn on top at `point` among those that
-  // catch the pointer; null when none does.
-  GameObject* HitTest(glm::vec2 point) const;
+  // What a press at `point` hits: the interface graphic drawn on top among
+  // those that catch the pointer, else the nearest box that a screen
+  // camera's PhysicsRaycaster casts to (HitTestScene).
+  PointerHit Raycast(glm::vec2 point) const;
+  GameObject* HitTest(glm::vec2 point) const { return Raycast(point).object; }
+  // The interface alone: the graphic on top at `point`; null when none.
+  GameObject* HitTestInterface(glm::vec2 point) const;
+  // The scene alone: the nearest box under `point` among the rays of the
+  // enabled cameras that draw to the screen and carry an enabled
+  // PhysicsRaycaster; an empty hit when there is none.
+  PointerHit HitTestScene(glm::vec2 point) const;
 
   // Delivers the queued events, oldest first. The engine calls this at the
   // start of each frame; events queued meanwhile wait for the next call.
@@ -83,11 +107,13 @@ class UiInput {
  private:
   void HandleDown(const PointerEvent& event);
   void HandleUp(const PointerEvent& event);
+  void HandleMove(const PointerEvent& event);
 
   Engine& _engine;
   std::vector<PointerEvent> _queue;
   std::vector<PointerEvent> _frameEvents;
   std::map<int, Weak<GameObject>> _pressed;  // by pointer id
+  std::map<int, glm::vec2> _lastPosition;    // by pointer id, for move deltas
 };
 
 // The nearest object, from `hit` up through its parents, with an active and

@@ -1,31 +1,37 @@
 // Scripted walkthroughs: a plain-text list of player actions that drives a
-// stage scene headless, for CI, resume checks and authors trying a stage.
+// stage scene, for CI, resume checks and authors trying a stage.
 //
 //   # comment
 //   new-game                 start a new game (deleting saved progress first)
 //   continue                 resume the saved game
-//   tap Canvas/Room/Door     press and release a scene object (hit-tested;
-//                            3D elements through the stage cameras' ray cast)
+//   tap Canvas/Room/Door     press and release a scene object where a finger
+//                            would: the centre of its rectangle, or its box's
+//                            centre as the camera that shows it sees it
 //   press PATH / release PATH
 //   tap-item key_a           tap the inventory cell of an item
+//   back                     the back key (Escape)
 //   wait 1.5                 play that many seconds of frames
 //   step 10                  play that many frames
-//   settle [30]              play until touch is back and nothing animates
+//   settle [30]              play until touch is back and nothing moves
 //   print                    write the state as one JSON object
 //   screenshot shots/a.png   draw the frame into a file (needs a renderer)
 //   expect room r02          check the state; a failed check stops the run
 //   expect gimmick gimmick_dial input 2,0,1
 //
-// The full language is in docs/stage-format.md.
+// A touch only works out a screen point and hands pointer events to the
+// driver, which puts them where a person's pointer goes: the engine's input
+// queue, or the window's event queue. The full language is in
+// docs/stage-format.md.
 #pragma once
 
 #include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
-#include "platform/fields.h"
+#include "platform/ui_input.h"
 
 namespace kestrova {
 
@@ -33,33 +39,96 @@ namespace platform {
 class Engine;
 }
 
+// The actions of a script, parsed and checked once.
+namespace walk {
+struct NewGame {};
+struct Continue {};
+enum class TouchKind { Tap, Press, Release };
+struct Touch {
+  TouchKind kind = TouchKind::Tap;
+  std::string path;
+};
+struct TapItem {
+  std::string itemId;
+};
+struct Back {};
+struct Wait {
+  double seconds = 0.0;
+};
+struct Step {
+  int frames = 0;
+};
+struct Settle {
+  double seconds = 30.0;  // the longest it may take
+};
+struct Print {};
+struct Screenshot {
+  std::string file;
+};
+// `expect WHAT ARGS...`; the words were checked against the check's usage.
+struct Expect {
+  std::string what;
+  std::vector<std::string> args;
+};
+using Action = std::variant<NewGame, Continue, Touch, TapItem, Back, Wait, Step, Settle, Print, Screenshot, Expect>;
+}  // namespace walk
+
+// Where a run's input goes and how its frames pass.
+class WalkthroughDriver {
+ public:
+  virtual ~WalkthroughDriver() = default;
+  // A pointer event in logical screen coordinates.
+  virtual void Pointer(const platform::PointerEvent& event) = 0;
+  // The back key.
+  virtual void BackKey() = 0;
+  // Plays one frame of `seconds`.
+  virtual void Frame(float seconds) = 0;
+  // Draws the current frame into `file`; an error text, empty on success.
+  virtual std::string Screenshot(const std::string& file) = 0;
+};
+
+// The headless driver: events into the engine's queue, frames by
+// Engine::Step, pictures through an optional handler.
+class EngineDriver : public WalkthroughDriver {
+ public:
+  explicit EngineDriver(platform::Engine& engine) : _engine(engine) {}
+  void Pointer(const platform::PointerEvent& event) override;
+  void BackKey() override;
+  void Frame(float seconds) override;
+  std::string Screenshot(const std::string& file) override;
+
+  std::function<std::string(const std::string& file)> screenshotHandler;
+  // What Screenshot answers without a handler.
+  static constexpr const char* kNoPictures = "screenshot needs --render (no picture is drawn without it)";
+
+ private:
+  platform::Engine& _engine;
+};
+
 class Walkthrough {
  public:
   struct Command {
     int line = 0;
-    std::string verb;
-    std::vector<std::string> args;
+    walk::Action action;
   };
 
   // Parses a script; on failure returns nullopt with "file:line: message".
   static std::optional<Walkthrough> Parse(const std::string& text, const std::string& fileName, std::string& error);
 
-  // Plays the script on `engine`, whose stage scene is loaded. Prints states
-  // to `out` and errors ("file:line: message") to `err`. Returns 0 when every
-  // step worked and every check held.
+  // Plays the script on `engine`, whose stage scene is loaded, through
+  // `driver`. Prints states to `out` and errors ("file:line: message") to
+  // `err`. Returns 0 when every step worked and every check held.
+  int Run(platform::Engine& engine, WalkthroughDriver& driver, std::ostream& out, std::ostream& err) const;
+  // The same through an EngineDriver with `screenshotHandler`.
   int Run(platform::Engine& engine, std::ostream& out, std::ostream& err) const;
 
   const std::vector<Command>& Commands() const { return _commands; }
+  const std::string& FileName() const { return _fileName; }
   float frameDelta = 1.0f / 60.0f;
-  // Draws the current frame into `file` for `screenshot FILE`; returns an
-  // error text, empty when the picture was written. Set by drivers that
-  // render; without it `screenshot` fails.
+  // Draws the current frame into `file` for `screenshot FILE` in the
+  // headless Run; returns an error text, empty when the picture was
+  // written. Without it `screenshot` fails.
   std::function<std::string(const std::string& file)> screenshotHandler;
-
-  // The state a `print` writes: room, selection, popup, message, touch gate,
-  // puzzles, the open message's line, dialogs, the stage's records, the
-  // result screen and the contents of every save file.
-  static platform::Json StateOf(platform::Engine& engine);
 
  private:
   std::string _fileName;

@@ -133,6 +133,11 @@ void MotFader::StopFading() {
   if (CurrentAlpha() == InactiveAlpha) DisableFader();
 }
 
+bool MotFader::CoversScreen() const {
+  const platform::Image* image = _image.Get();
+  return image && image->IsActiveAndEnabled() && CurrentAlpha() > 0.0f;
+}
+
 void MotFader::DisableFader() {
   if (auto* image = _image.Get()) image->SetEnabled(false);
   if (ShouldBlockRaycasts) {

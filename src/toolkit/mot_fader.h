@@ -199,6 +199,9 @@ class MotFader : public platform::Component,
 
   // ---- state, for scene code and tests ----
   bool IsFading() const { return _fading; }
+  // Whether the overlay is shown with some opacity: the screen under it is
+  // at least partly hidden.
+  bool CoversScreen() const;
   float CurrentTargetAlpha() const { return _currentTargetAlpha; }
   float CurrentDuration() const { return _currentDuration; }
   const std::shared_ptr<MotTweenType>& CurrentCurve() const { return _currentCurve; }

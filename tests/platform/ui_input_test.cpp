@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "engine_harness.h"
+#include "platform/physics.h"
+#include "platform/scene3d.h"
 #include "platform/ui.h"
 
 namespace kestrova::platform {
@@ -30,8 +32,13 @@ class Recorder : public Component, public PointerHandler {
   void OnPointerDown(const PointerEvent& e) override { Hook("Down", onDown, e); }
   void OnPointerUp(const PointerEvent& e) override { Hook("Up", onUp, e); }
   void OnPointerClick(const PointerEvent& e) override { Hook("Click", onClick, e); }
+  void OnPointerDrag(const PointerEvent& e) override {
+    drags.push_back(e.delta);
+    Hook("Drag", nullptr, e);
+  }
 
   Action onDown, onUp, onClick;
+  std::vector<glm::vec2> drags;  // the delta of each drag heard
 
  private:
   void Hook(const char* what, const Action& action, const PointerEvent& e) {
@@ -427,6 +434,145 @@ TEST(UiSlider, APressMovesTheValueToThePoint) {
   s.h.Step();
   EXPECT_THAT(heard, ElementsAre(2.0f, 10.0f));
   EXPECT_FLOAT_EQ(slider.Value(), 10.0f);
+}
+
+TEST(UiSlider, ADragFollowsThePointerUntilReleased) {
+  UiScene s;
+  GameObject& o = UiScene::Panel(s.MakeCanvas("C"), "Volume", {100, 0, 200, 50});
+  Slider& slider = o.AddComponent<Slider>();
+  slider.maxValue = 10.0f;
+  std::vector<float> heard;
+  slider.onValueChanged.AddListener([&](float v) { heard.push_back(v); });
+
+  s.Push(PointerEventType::Down, {120, 25});
+  s.Push(PointerEventType::Move, {200, 30});  // off the bar vertically: still held
+  s.Push(PointerEventType::Move, {400, 300});  // past the end: clamped
+  s.Push(PointerEventType::Up, {400, 300});
+  s.Push(PointerEventType::Move, {150, 25});  // a hovering pointer moves nothing
+  s.h.Step();
+  EXPECT_THAT(heard, ElementsAre(1.0f, 5.0f, 10.0f));
+}
+
+TEST(UiPointer, MovesReachOnlyWhatHoldsThePressWithTheirDelta) {
+  UiScene s;
+  GameObject& canvas = s.MakeCanvas("C");
+  GameObject& a = UiScene::Panel(canvas, "A", kSquare);
+  GameObject& b = UiScene::Panel(canvas, "B", {200, 0, 100, 100});
+  Recorder& onA = s.Handler(a, "a");
+  s.Handler(b, "b");
+
+  s.Push(PointerEventType::Down, {10, 10});
+  s.Push(PointerEventType::Move, {40, 50});
+  s.Push(PointerEventType::Move, {250, 50});  // over B: A keeps the drag
+  s.Push(PointerEventType::Up, {250, 50});
+  s.Push(PointerEventType::Move, {260, 50});  // hovering: nobody drags
+  EXPECT_THAT(s.h.Step(), ElementsAre("a.Down", "a.Drag", "a.Drag", "a.Up"));
+  EXPECT_THAT(onA.drags, ElementsAre(glm::vec2(30, 40), glm::vec2(210, 0)));
+}
+
+// A 3D scene behind the interface: a camera at the origin looking along +Z
+// (aspect of the logical screen), boxes in front of it.
+struct SceneBehindUi : UiScene {
+  SceneBehindUi() {
+    GameObject& eye = h.engine.CreateObject("Eye");
+    camera = &eye.AddComponent<Camera>();
+    raycaster = &eye.AddComponent<PhysicsRaycaster>();
+  }
+  GameObject& Box(const std::string& name, glm::vec3 position, GameObject* parent = nullptr) {
+    GameObject& o = parent ? parent->AddChild(name) : h.engine.CreateObject(name);
+    o.GetTransform().SetLocalPosition(position);
+    o.AddComponent<BoxCollider>();
+    return o;
+  }
+  static constexpr glm::vec2 kCentre{240, 400};
+  Camera* camera = nullptr;
+  PhysicsRaycaster* raycaster = nullptr;
+};
+
+TEST(UiSceneHitTest, TheInterfaceFirstThenTheNearestBoxOfAScreenCamera) {
+  struct Case {
+    const char* name;
+    void (*build)(SceneBehindUi& s);
+    const char* expected;  // "" = nothing
+  };
+  const Case cases[] = {
+      {"the nearer of two boxes",
+       [](SceneBehindUi& s) {
+         s.Box("Far", {0, 0, 8});
+         s.Box("Near", {0, 0, 4});
+       },
+       "Near"},
+      {"an interface graphic over the box takes the press",
+       [](SceneBehindUi& s) {
+         s.Box("Near", {0, 0, 4});
+         UiScene::Panel(s.MakeCanvas("C"), "Cover", {0, 0, 480, 800});
+       },
+       "Cover"},
+      {"an interface graphic that lets the pointer through does not",
+       [](SceneBehindUi& s) {
+         s.Box("Near", {0, 0, 4});
+         UiScene::Panel(s.MakeCanvas("C"), "Cover", {0, 0, 480, 800}).GetComponent<Image>()->raycastTarget = false;
+       },
+       "Near"},
+      {"a camera without a ray caster casts nothing",
+       [](SceneBehindUi& s) {
+         s.Box("Near", {0, 0, 4});
+         s.raycaster->SetEnabled(false);
+       },
+       ""},
+      {"a disabled camera casts nothing",
+       [](SceneBehindUi& s) {
+         s.Box("Near", {0, 0, 4});
+         s.camera->SetEnabled(false);
+       },
+       ""},
+      {"a camera drawing into a texture is reached through its picture, not the screen",
+       [](SceneBehindUi& s) {
+         s.Box("Near", {0, 0, 4});
+         s.camera->targetTexture = "item";
+       },
+       ""},
+      {"beyond the far plane",
+       [](SceneBehindUi& s) {
+         s.Box("Near", {0, 0, 4});
+         s.camera->farClipPlane = 3.0f;
+       },
+       ""},
+      {"the nearest box over every screen camera",
+       [](SceneBehindUi& s) {
+         s.Box("SeenByFirst", {0, 0, 6});
+         GameObject& second = s.h.engine.CreateObject("Eye2");
+         second.GetTransform().SetLocalPosition({100, 0, 0});
+         second.AddComponent<Camera>();
+         second.AddComponent<PhysicsRaycaster>();
+         s.Box("SeenBySecond", {100, 0, 3});
+       },
+       "SeenBySecond"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneBehindUi s;
+    c.build(s);
+    EXPECT_EQ(s.HitName(SceneBehindUi::kCentre), c.expected);
+  }
+}
+
+TEST(UiScenePointer, ABoxPressedAndReleasedIsClickedThroughItsNearestHandler) {
+  SceneBehindUi s;
+  GameObject& panel = s.h.engine.CreateObject("Panel");
+  s.Handler(panel, "panel");
+  GameObject& key = s.Box("Key", {0, 0, 4}, &panel);
+  const PointerHit hit = s.input.Raycast(SceneBehindUi::kCentre);
+  EXPECT_EQ(hit.object, &key);
+  EXPECT_EQ(hit.camera, s.camera);
+  EXPECT_NEAR(hit.distance, 3.5f - s.camera->nearClipPlane, 1e-3f);  // rays start on the near plane
+
+  s.input.Tap(SceneBehindUi::kCentre);
+  EXPECT_THAT(s.h.Step(), ElementsAre("panel.Down", "panel.Up", "panel.Click"));
+  // Released off the box: the release, no click.
+  s.Push(PointerEventType::Down, SceneBehindUi::kCentre);
+  s.Push(PointerEventType::Up, {10, 10});
+  EXPECT_THAT(s.h.Step(), ElementsAre("panel.Down", "panel.Up"));
 }
 
 TEST(UiPointer, AButtonFromASceneFileIsTapped) {

@@ -31,6 +31,7 @@
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/physics.h"
 #include "platform/save_store.h"
 #include "platform/scene3d.h"
 #include "platform/ui.h"
@@ -241,6 +242,7 @@ class StageFixture {
 
     platform::GameObject& mainCamera = _engine.CreateObject("Main Camera");
     _mainCamera = &mainCamera.AddComponent<platform::Camera>();
+    mainCamera.AddComponent<platform::PhysicsRaycaster>();  // presses reach the scene's boxes
     _cameras = &_engine.CreateObject("Cameras");
 
     platform::GameObject& itemCamera = _engine.CreateObject("Item Camera");

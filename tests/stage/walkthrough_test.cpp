@@ -96,8 +96,13 @@ TEST(WalkthroughParseGoodTest, AcceptsEveryFormOfTheNewChecks) {
       "t.walk", error);
   ASSERT_TRUE(script.has_value()) << error;
   ASSERT_EQ(script->Commands().size(), 11u);
-  EXPECT_EQ(script->Commands()[2].args, (std::vector<std::string>{"text", "Canvas/Label", "two", "words"}));
-  EXPECT_EQ(script->Commands()[10].verb, "screenshot");
+  const auto* text = std::get_if<walk::Expect>(&script->Commands()[2].action);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->what, "text");
+  EXPECT_EQ(text->args, (std::vector<std::string>{"Canvas/Label", "two", "words"}));
+  const auto* shot = std::get_if<walk::Screenshot>(&script->Commands()[10].action);
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(shot->file, "shots/one.png");
 }
 
 // ---- playing on a stage ------------------------------------------------------
@@ -187,7 +192,7 @@ TEST_F(WalkthroughStageTest, TapReachesAPuzzleButtonThroughTheMainCamera) {
 
 // Press and release are the two halves: the element reports on the
 // release, which reaches it where it was pressed even when the press moved it
-// away.
+// away. A release in a later run goes to what the pointer still holds.
 TEST_F(WalkthroughStageTest, PressAndReleaseSplitATapOnAPuzzleButton) {
   ButtonAnimator& button = AddButton("Key", glm::vec3(0.0f, 0.0f, 5.0f), 3);
   int pressed = 0;
@@ -205,11 +210,17 @@ TEST_F(WalkthroughStageTest, PressAndReleaseSplitATapOnAPuzzleButton) {
   EXPECT_TRUE(sink->inputs.empty());
 
   button.GetGameObject().GetTransform().SetLocalPosition(glm::vec3(0.0f, 0.0f, 5.0f));
-  const Result r = Play("press Furniture/Panel/Key\nrelease Furniture/Panel/Key\n");
+  Result r = Play("release Furniture/Panel/Key\n");
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(pressed, 2);
   EXPECT_EQ(released, 1);
   EXPECT_EQ(sink->inputs, (std::vector<std::pair<int, int>>{{3, 1}}));
+
+  button.GetGameObject().GetTransform().SetLocalPosition(glm::vec3(0.0f, 0.0f, 5.0f));
+  r = Play("press Furniture/Panel/Key\nrelease Furniture/Panel/Key\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(pressed, 2);
+  EXPECT_EQ(released, 2);
+  EXPECT_EQ(sink->inputs, (std::vector<std::pair<int, int>>{{3, 1}, {3, 2}}));
 }
 
 // A tap a finger could not make fails, names what is in the way, and

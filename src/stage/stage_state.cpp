@@ -1,0 +1,81 @@
+#include "stage/stage_state.h"
+
+#include <optional>
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/save_store.h"
+#include "platform/ui.h"
+#include "stage/gimmick_manager.h"
+#include "stage/stage_manager.h"
+#include "stage/walkthrough_checks.h"
+#include "ui/result_controller.h"
+
+namespace kestrova {
+namespace {
+
+platform::Json Optional(const std::optional<std::string>& value) {
+  return value ? platform::Json(*value) : platform::Json(nullptr);
+}
+
+}  // namespace
+
+platform::Json StageStateJson(platform::Engine& engine) {
+  platform::Json state = platform::Json::object();
+  state["frame"] = engine.Time().frameCount;
+  state["time"] = engine.Time().time;
+  state["scene"] = engine.ActiveSceneName();
+  if (StageManager* stage = StageManager::Instance(engine)) {
+    state["stage"] = stage->GetSeriesAndStageId();
+    state["room"] = Optional(stage->GetCurrentRoomId());
+    state["lastRoom"] = Optional(stage->GetLastRoomId());
+    state["selectedItem"] = Optional(stage->GetSelectedItemId());
+    state["popupItem"] = Optional(stage->GetPopupItemId());
+    state["itemState"] = Optional(stage->GetCurrentItemStateId());
+    state["message"] = stage->CurrentMessageId().empty() ? platform::Json(nullptr)
+                                                          : platform::Json(stage->CurrentMessageId());
+    state["touch"] = stage->IsAvailableTouch();
+    state["eventProcessing"] = stage->IsEventProcessing();
+    state["gimmickOpen"] = stage->IsGimmickOpen();
+    platform::Json actions = platform::Json::array();
+    for (const auto& action : stage->ObjectActionItems()) {
+      actions.push_back({{"actionId", action.actionId}, {"isExecuted", action.isExecuted}});
+    }
+    state["objectActions"] = std::move(actions);
+
+    platform::Json gimmicks = platform::Json::array();
+    for (const SaveGimmick& gimmick : stage->SaveGimmickList()) {
+      gimmicks.push_back(
+          {{"id", gimmick.gimmickId}, {"input", gimmick.inputValueList}, {"executed", gimmick.isExecuted}});
+    }
+    state["gimmicks"] = std::move(gimmicks);
+    const GimmickManager* openGimmick = stage->CurrentGimmick();
+    state["openGimmick"] = openGimmick ? platform::Json(openGimmick->GimmickId()) : platform::Json(nullptr);
+    if (stage->CurrentMessageId().empty()) {
+      state["openMessage"] = nullptr;
+    } else {
+      const platform::Text* text = stage->_messageText.Get();
+      state["openMessage"] = {{"id", stage->CurrentMessageId()},
+                              {"line", stage->CurrentMessageIndex()},
+                              {"text", text ? platform::Json(text->text) : platform::Json(nullptr)}};
+    }
+    state["dialogs"] = ShownDialogPaths(engine);
+    platform::Json records = platform::Json::array();
+    for (const SaveRecord& record : StageRecords(engine.Saves(), stage->GetSeriesAndStageId())) {
+      records.push_back({{"id", record.recordId}, {"unlockRecord", record.unlockRecord}});
+    }
+    state["records"] = std::move(records);
+    const ResultController* result = ResultOf(*stage, engine);
+    state["result"] = result != nullptr && result->IsShown();
+  }
+  // Each save file as key -> value, or a note when it does not read.
+  platform::Json saves = platform::Json::object();
+  for (const std::string& file : engine.Saves().FileNames()) {
+    std::optional<platform::Json> entries = engine.Saves().Entries(file);
+    saves[file] = entries ? std::move(*entries) : platform::Json("unreadable");
+  }
+  state["saves"] = std::move(saves);
+  return state;
+}
+
+}  // namespace kestrova

@@ -1,0 +1,363 @@
+// The checks of a walkthrough's `expect` lines.
+#include "stage/walkthrough_checks.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "platform/engine.h"
+#include "platform/save_store.h"
+#include "platform/scene3d.h"
+#include "platform/ui.h"
+#include "progress/global_records.h"
+#include "stage/gimmick_manager.h"
+#include "stage/stage_manager.h"
+#include "ui/dialog_ok_controller.h"
+#include "ui/dialog_select_controller.h"
+#include "ui/popup_controller.h"
+#include "ui/result_controller.h"
+
+namespace kestrova {
+namespace {
+
+constexpr std::size_t kAnyCount = std::numeric_limits<std::size_t>::max();
+
+// The checks of `expect`, with the words each takes after its name.
+struct CheckSpec {
+  std::string_view what;
+  std::size_t minArgs;
+  std::size_t maxArgs;
+  std::string_view usage;
+};
+
+constexpr CheckSpec kChecks[] = {
+    {"room", 1, 1, "expect room ID"},
+    {"selected", 1, 1, "expect selected ID"},
+    {"popup", 1, 1, "expect popup ID"},
+    {"item-state", 1, 1, "expect item-state ID"},
+    {"message", 1, 2, "expect message ID [LINE]"},
+    {"touch", 1, 1, "expect touch on|off"},
+    {"item", 2, 2, "expect item ID COUNT"},
+    {"event", 2, 2, "expect event ID executed|not-executed"},
+    {"active", 2, 2, "expect active PATH yes|no"},
+    {"text", 1, kAnyCount, "expect text PATH TEXT..."},
+    {"gimmick", 2, 3, "expect gimmick ID input 2,0,1|solved|open"},
+    {"dialog", 2, 2, "expect dialog PATH shown|hidden"},
+    {"record", 1, 1, "expect record ID"},
+    {"result", 1, 1, "expect result shown|hidden"},
+};
+
+bool ParseWholeNumber(const std::string& text, int& value) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+// "2,0,1" as numbers; "none" is the empty list. False for anything else.
+bool ParseInputList(const std::string& text, std::vector<int>& values) {
+  values.clear();
+  if (text == "none") return true;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    int value = 0;
+    if (!ParseWholeNumber(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), value)) {
+      return false;
+    }
+    values.push_back(value);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
+std::string InputListText(const std::vector<std::int32_t>& values) {
+  if (values.empty()) return "none";
+  std::string text;
+  for (const std::int32_t value : values) {
+    if (!text.empty()) text.push_back(',');
+    text.append(std::to_string(value));
+  }
+  return text;
+}
+
+// Text as `expect text` compares it: runs of white space (spaces, tabs, line
+// breaks, no-break spaces) are one space, and the ends are trimmed.
+std::string NormalizedText(const std::string& text) {
+  std::string out;
+  bool pendingSpace = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    std::size_t width = 1;
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0) {
+      space = true;  // U+00A0
+      width = 2;
+    }
+    if (space) {
+      pendingSpace = !out.empty();
+      i += width - 1;
+      continue;
+    }
+    if (pendingSpace) out += ' ';
+    pendingSpace = false;
+    out += text[i];
+  }
+  return out;
+}
+
+// Every object of the scene, inactive ones too, parents before children.
+template <class F>
+void ForEachObject(platform::GameObject& object, const F& visit) {
+  visit(object);
+  for (const auto& child : object.Children()) ForEachObject(*child, visit);
+}
+template <class F>
+void ForEachObject(const platform::Engine& engine, const F& visit) {
+  for (const auto& root : engine.Roots()) ForEachObject(*root, visit);
+}
+
+// Whether a component is a dialog, and if so whether it is shown: the
+// dialogs and popups of the interface by their own rule, any other
+// component with "Dialog" in its type name by its "_dialogCanvas" panel when
+// it has one, else, when the name starts with "Dialog", by being active and
+// enabled.
+std::optional<bool> DialogShown(const platform::Component& component, const platform::Engine& engine) {
+  if (const auto* ok = dynamic_cast<const DialogBase<bool>*>(&component)) return ok->IsShown();
+  if (const auto* select = dynamic_cast<const DialogBase<DialogSelectCallbackItem>*>(&component)) {
+    return select->IsShown();
+  }
+  if (const auto* popup = dynamic_cast<const PopupController*>(&component)) return popup->IsOpen();
+  // Other dialogs (the coin dialogs, ...) are told by name; only they are asked for their fields.
+  if (component.TypeName().find("Dialog") == std::string_view::npos) return std::nullopt;
+  platform::JsonWriter writer;
+  component.WriteFields(writer);
+  const platform::Json& fields = writer.Result();
+  const bool named = component.TypeName().starts_with("Dialog");
+  if (fields.is_object() && fields.contains("_dialogCanvas")) {
+    const platform::Json& panelPath = fields["_dialogCanvas"];
+    if (!panelPath.is_string()) return false;
+    const platform::GameObject* panel = engine.Find(panelPath.get<std::string>());
+    const auto* canvas = panel ? panel->GetComponent<platform::Canvas>() : nullptr;
+    return canvas && canvas->IsEnabled();
+  }
+  if (named) return component.IsActiveAndEnabled();
+  return std::nullopt;
+}
+
+// Runs one check; a failed one leaves its report in Problem().
+class Checker {
+ public:
+  explicit Checker(platform::Engine& engine) : _engine(engine) {}
+  const std::string& Problem() const { return _problem; }
+
+  bool Expect(StageManager& stage, const std::vector<std::string>& a) {
+    const std::string& what = a[0];
+    auto optionalText = [](const std::optional<std::string>& v) { return v ? *v : std::string("none"); };
+    auto check = [&](const std::string& actual, const std::string& wanted) {
+      if (actual == wanted) return true;
+      return Fail("expected " + what + " " + wanted + ", found " + actual);
+    };
+    if (what == "room") return check(optionalText(stage.GetCurrentRoomId()), a[1]);
+    if (what == "selected") return check(optionalText(stage.GetSelectedItemId()), a[1]);
+    if (what == "popup") return check(optionalText(stage.GetPopupItemId()), a[1]);
+    if (what == "item-state") return check(optionalText(stage.GetCurrentItemStateId()), a[1]);
+    if (what == "message") {
+      if (!check(stage.CurrentMessageId().empty() ? "none" : stage.CurrentMessageId(), a[1])) return false;
+      if (a.size() < 3 || std::to_string(stage.CurrentMessageIndex()) == a[2]) return true;
+      return Fail("expected message " + a[1] + " line " + a[2] + ", found line " +
+                  std::to_string(stage.CurrentMessageIndex()));
+    }
+    if (what == "touch") return check(stage.IsAvailableTouch() ? "on" : "off", a[1]);
+    if (what == "item") {
+      if (a.size() != 3) return Fail("expect item needs an item id and a count");
+      int count = 0;
+      for (const SaveItem& item : stage.SaveItemList()) {
+        if (item.itemId == a[1]) {
+          count = item.itemCount;
+          break;
+        }
+      }
+      if (std::to_string(count) == a[2]) return true;
+      return Fail("expected item " + a[1] + " count " + a[2] + ", found " + std::to_string(count));
+    }
+    if (what == "event") {
+      if (a.size() != 3) return Fail("expect event needs an event id and executed or not-executed");
+      const std::string actual = stage.IsExecutedEvent(a[1]) ? "executed" : "not-executed";
+      if (actual == a[2]) return true;
+      return Fail("expected event " + a[1] + " " + a[2] + ", found " + actual);
+    }
+    if (what == "active") {
+      if (a.size() != 3) return Fail("expect active needs a path and yes or no");
+      platform::GameObject* object = _engine.Find(a[1]);
+      const std::string actual = object && object->ActiveInHierarchy() ? "yes" : "no";
+      if (actual == a[2]) return true;
+      return Fail("expected active " + a[1] + " " + a[2] + ", found " + actual);
+    }
+    if (what == "text") return ExpectText(a);
+    if (what == "gimmick") return ExpectGimmick(stage, a);
+    if (what == "dialog") {
+      platform::GameObject* object = _engine.Find(a[1]);
+      if (!object) return Fail("no object at \"" + a[1] + "\"");
+      const std::optional<bool> shown = DialogStateOf(*object, _engine);
+      if (!shown) return Fail("\"" + a[1] + "\" holds no dialog");
+      const std::string actual = *shown ? "shown" : "hidden";
+      if (actual == a[2]) return true;
+      return Fail("expected dialog " + a[1] + " " + a[2] + ", found " + actual);
+    }
+    if (what == "result") {
+      const ResultController* result = ResultOf(stage, _engine);
+      const std::string actual = result && result->IsShown() ? "shown" : "hidden";
+      if (actual == a[1]) return true;
+      return Fail("expected result " + a[1] + ", found " + actual);
+    }
+    if (what == "record") {
+      if (IsRecordEarned(LoadRecordList(_engine.Saves()), a[1])) return true;
+      return Fail("expected record " + a[1] + " earned, found it not earned");
+    }
+    return Fail("unknown check \"" + what + "\"");
+  }
+
+  // `expect text PATH TEXT...`: the words, joined by single spaces, against
+  // the object's Text or TextMesh with its white space runs made single.
+  bool ExpectText(const std::vector<std::string>& a) {
+    platform::GameObject* object = _engine.Find(a[1]);
+    if (!object) return Fail("no object at \"" + a[1] + "\"");
+    std::string wanted;
+    for (std::size_t i = 2; i < a.size(); ++i) wanted += (i > 2 ? " " : "") + a[i];
+    const std::string* actual = nullptr;
+    if (const auto* text = object->GetComponent<platform::Text>()) {
+      actual = &text->text;
+    } else if (const auto* mesh = object->GetComponent<platform::TextMesh>()) {
+      actual = &mesh->text;
+    }
+    if (!actual) return Fail("\"" + a[1] + "\" has no Text or TextMesh");
+    const std::string found = NormalizedText(*actual);
+    if (found == wanted) return true;
+    // A text in double quotes: the quotes may be the script's, not the text's.
+    if (wanted.size() >= 2 && wanted.front() == '"' && wanted.back() == '"' &&
+        found == NormalizedText(wanted.substr(1, wanted.size() - 2))) {
+      return true;
+    }
+    return Fail(fmt::format("expected text of {} \"{}\", found \"{}\"", a[1], wanted, *actual));
+  }
+
+  // `expect gimmick ID input 2,0,1|solved|open`: the saved input and solved
+  // flag of the gimmick, or whether it is the one open now.
+  bool ExpectGimmick(StageManager& stage, const std::vector<std::string>& a) {
+    const std::string& id = a[1];
+    const SaveGimmick* saved = stage.GimmickExistsInSaveData(id);
+    if (a[2] == "input") {
+      std::vector<int> wanted;
+      ParseInputList(a[3], wanted);
+      if (!saved) return Fail("expected gimmick " + id + " input " + a[3] + ", found no saved gimmick");
+      const std::vector<std::int32_t>& actual = saved->inputValueList;
+      if (std::equal(actual.begin(), actual.end(), wanted.begin(), wanted.end())) return true;
+      return Fail("expected gimmick " + id + " input " + a[3] + ", found " + InputListText(actual));
+    }
+    if (a[2] == "solved") {
+      if (saved && saved->isExecuted) return true;
+      return Fail("expected gimmick " + id + " solved, found " + (saved ? "not solved" : "no saved gimmick"));
+    }
+    // open
+    const GimmickManager* open = stage.CurrentGimmick();
+    if (open && open->GimmickId() == id) return true;
+    return Fail("expected gimmick " + id + " open, found " +
+                (open ? "gimmick " + open->GimmickId() + " open" : std::string("no gimmick open")));
+  }
+
+
+ private:
+  bool Fail(const std::string& problem) {
+    _problem = problem;
+    return false;
+  }
+
+  platform::Engine& _engine;
+  std::string _problem;
+};
+
+}  // namespace
+
+// The words of an `expect` line after the verb, checked before the
+// script plays; an empty string when they fit.
+std::string CheckArgumentsError(const std::vector<std::string>& args) {
+  const CheckSpec* spec = nullptr;
+  for (const auto& c : kChecks) {
+    if (c.what == args[0]) spec = &c;
+  }
+  if (!spec) return "unknown check \"" + args[0] + "\"";
+  const std::size_t count = args.size() - 1;
+  if (count < spec->minArgs || count > spec->maxArgs) return fmt::format("usage: {}", spec->usage);
+  const std::string& what = args[0];
+  auto oneOf = [&](const std::string& word, std::initializer_list<std::string_view> allowed) {
+    return std::find(allowed.begin(), allowed.end(), word) != allowed.end();
+  };
+  int number = 0;
+  if (what == "message" && args.size() == 3 &&
+      (args[1] == "none" || !ParseWholeNumber(args[2], number) || number < 0)) {
+    return "usage: expect message ID [LINE], LINE a line index from 0";
+  }
+  if (what == "touch" && !oneOf(args[1], {"on", "off"})) return fmt::format("usage: {}", spec->usage);
+  if (what == "event" && !oneOf(args[2], {"executed", "not-executed"})) return fmt::format("usage: {}", spec->usage);
+  if (what == "active" && !oneOf(args[2], {"yes", "no"})) return fmt::format("usage: {}", spec->usage);
+  if (what == "dialog" && !oneOf(args[2], {"shown", "hidden"})) return fmt::format("usage: {}", spec->usage);
+  if (what == "result" && !oneOf(args[1], {"shown", "hidden"})) return fmt::format("usage: {}", spec->usage);
+  if (what == "gimmick") {
+    std::vector<int> values;
+    const bool fits = (args.size() == 4 && args[2] == "input" && ParseInputList(args[3], values)) ||
+                      (args.size() == 3 && oneOf(args[2], {"solved", "open"}));
+    if (!fits) return fmt::format("usage: {} (an empty input is none)", spec->usage);
+  }
+  return {};
+}
+
+// Whether the object holds a dialog (nullopt: it holds none) and whether one
+// of its dialogs is shown while the object is active.
+std::optional<bool> DialogStateOf(const platform::GameObject& object, const platform::Engine& engine) {
+  std::optional<bool> state;
+  for (const auto& component : object.Components()) {
+    if (const std::optional<bool> shown = DialogShown(*component, engine)) {
+      state = state.value_or(false) || (*shown && object.ActiveInHierarchy());
+    }
+  }
+  return state;
+}
+
+// The stage's result screen, or the scene's when the stage names none.
+const ResultController* ResultOf(const StageManager& stage, const platform::Engine& engine) {
+  if (const ResultController* result = stage._resultController.Get()) return result;
+  return engine.FindObjectOfType<ResultController>(true);
+}
+
+// The records of a stage: every entry of the record list whose id begins
+// with the stage id in lower case and "_".
+std::vector<SaveRecord> StageRecords(const platform::SaveStore& store, const std::string& stageId) {
+  const std::string prefix = BadgeRecordId(stageId, "");
+  std::vector<SaveRecord> records;
+  for (const SaveRecord& record : LoadRecordList(store)) {
+    if (record.recordId.starts_with(prefix)) records.push_back(record);
+  }
+  return records;
+}
+
+std::vector<std::string> ShownDialogPaths(const platform::Engine& engine) {
+  std::vector<std::string> paths;
+  ForEachObject(engine, [&](platform::GameObject& object) {
+    if (DialogStateOf(object, engine).value_or(false)) paths.push_back(object.Path());
+  });
+  return paths;
+}
+
+std::string RunCheck(platform::Engine& engine, StageManager& stage, const std::string& what,
+                     const std::vector<std::string>& args) {
+  std::vector<std::string> words{what};
+  words.insert(words.end(), args.begin(), args.end());
+  Checker checker(engine);
+  if (checker.Expect(stage, words)) return {};
+  return checker.Problem().empty() ? "the check failed" : checker.Problem();
+}
+
+
+}  // namespace kestrova

@@ -1,0 +1,47 @@
+// The checks of a walkthrough's `expect` lines, and the questions about the
+// scene they share with the state print (which dialogs are shown, the
+// stage's records, the result screen).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "progress/save_records.h"
+
+namespace kestrova {
+
+namespace platform {
+class Component;
+class Engine;
+class GameObject;
+class SaveStore;
+}  // namespace platform
+
+class ResultController;
+class StageManager;
+
+// The words of an `expect` line after the verb (the check's name first),
+// checked before the script plays; an empty string when they fit.
+std::string CheckArgumentsError(const std::vector<std::string>& args);
+
+// Runs the check `what` with its words on the stage; an empty string when it
+// holds, else what was found instead.
+std::string RunCheck(platform::Engine& engine, StageManager& stage, const std::string& what,
+                     const std::vector<std::string>& args);
+
+// Whether the object holds a dialog (nullopt: it holds none) and whether one
+// of its dialogs is shown while the object is active.
+std::optional<bool> DialogStateOf(const platform::GameObject& object, const platform::Engine& engine);
+
+// The paths of the objects with a shown dialog, parents before children.
+std::vector<std::string> ShownDialogPaths(const platform::Engine& engine);
+
+// The stage's result screen, or the scene's when the stage names none.
+const ResultController* ResultOf(const StageManager& stage, const platform::Engine& engine);
+
+// The records of a stage: every entry of the record list whose id begins
+// with the stage id in lower case and "_".
+std::vector<SaveRecord> StageRecords(const platform::SaveStore& store, const std::string& stageId);
+
+}  // namespace kestrova

@@ -1,0 +1,115 @@
+// Reading a walkthrough script: each line becomes a typed action, checked
+// before anything plays, so a bad line never stops a run halfway.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "stage/walkthrough.h"
+#include "stage/walkthrough_checks.h"
+
+namespace kestrova {
+namespace {
+
+struct VerbSpec {
+  std::string_view verb;
+  std::size_t minArgs;
+  std::size_t maxArgs;
+};
+
+constexpr std::size_t kAnyCount = std::numeric_limits<std::size_t>::max();
+
+constexpr VerbSpec kVerbs[] = {
+    {"new-game", 0, 0}, {"continue", 0, 0}, {"tap", 1, 1},    {"press", 1, 1},  {"release", 1, 1},
+    {"tap-item", 1, 1}, {"wait", 1, 1},     {"step", 1, 1},   {"settle", 0, 1}, {"print", 0, 0},
+    {"expect", 2, kAnyCount}, {"screenshot", 1, 1}, {"back", 0, 0},
+};
+
+std::vector<std::string> SplitWords(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  std::string word;
+  while (in >> word) words.push_back(word);
+  return words;
+}
+
+bool ParseNumber(const std::string& text, double& value) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  auto [ptr, ec] = std::from_chars(begin, end, value);
+  return ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+// The action of a line whose word count fits its verb; an error text when
+// its words do not make one.
+std::variant<walk::Action, std::string> MakeAction(const std::string& verb, std::vector<std::string> args) {
+  using namespace walk;
+  double number = 0.0;
+  if (verb == "new-game") return NewGame{};
+  if (verb == "continue") return Continue{};
+  if (verb == "back") return Back{};
+  if (verb == "print") return Print{};
+  if (verb == "tap") return Touch{TouchKind::Tap, args[0]};
+  if (verb == "press") return Touch{TouchKind::Press, args[0]};
+  if (verb == "release") return Touch{TouchKind::Release, args[0]};
+  if (verb == "tap-item") return TapItem{args[0]};
+  if (verb == "screenshot") return Screenshot{args[0]};
+  if (verb == "wait" || verb == "settle") {
+    if (args.empty()) return Settle{};
+    if (!ParseNumber(args[0], number) || number < 0.0 || number > 3600.0) {
+      return "\"" + verb + "\" needs a number of seconds from 0 to 3600";
+    }
+    if (verb == "wait") return Wait{number};
+    return Settle{number};
+  }
+  if (verb == "step") {
+    if (!ParseNumber(args[0], number) || number < 0.0 || number > 1e6 || number != std::floor(number)) {
+      return std::string("\"step\" needs a whole number of frames");
+    }
+    return Step{static_cast<int>(number)};
+  }
+  // expect
+  if (std::string problem = CheckArgumentsError(args); !problem.empty()) return problem;
+  std::string what = args.front();
+  args.erase(args.begin());
+  return Expect{std::move(what), std::move(args)};
+}
+
+}  // namespace
+
+std::optional<Walkthrough> Walkthrough::Parse(const std::string& text, const std::string& fileName,
+                                              std::string& error) {
+  Walkthrough script;
+  script._fileName = fileName;
+  std::istringstream in(text);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::vector<std::string> words = SplitWords(line);
+    if (words.empty()) continue;
+    const std::string verb = words.front();
+    std::vector<std::string> args(words.begin() + 1, words.end());
+    auto fail = [&](const std::string& message) {
+      error = fileName + ":" + std::to_string(number) + ": " + message;
+      return std::nullopt;
+    };
+    const auto spec = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const VerbSpec& v) { return v.verb == verb; });
+    if (spec == std::end(kVerbs)) return fail("unknown action \"" + verb + "\"");
+    if (args.size() < spec->minArgs || args.size() > spec->maxArgs) {
+      const std::string range =
+          spec->maxArgs == kAnyCount         ? "at least " + std::to_string(spec->minArgs)
+          : spec->maxArgs != spec->minArgs ? std::to_string(spec->minArgs) + " to " + std::to_string(spec->maxArgs)
+                                           : std::to_string(spec->minArgs);
+      return fail("\"" + verb + "\" takes " + range + " argument(s), got " + std::to_string(args.size()));
+    }
+    auto made = MakeAction(verb, std::move(args));
+    if (const std::string* problem = std::get_if<std::string>(&made)) return fail(*problem);
+    script._commands.push_back(Command{number, std::get<walk::Action>(std::move(made))});
+  }
+  return script;
+}
+
+}  // namespace kestrova

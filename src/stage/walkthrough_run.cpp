@@ -1,0 +1,292 @@
+// Playing a walkthrough: each action becomes what a player's finger or keys
+// would give the game, handed to the driver; checks read the stage.
+#include <cmath>
+#include <ostream>
+#include <vector>
+
+#include <fmt/format.h>
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
+
+#include "platform/engine.h"
+#include "platform/physics.h"
+#include "platform/scene3d.h"
+#include "platform/ui.h"
+#include "platform/ui_input.h"
+#include "stage/list_item_button.h"
+#include "stage/stage_manager.h"
+#include "stage/stage_start.h"
+#include "stage/stage_state.h"
+#include "stage/touch_event.h"
+#include "stage/walkthrough.h"
+#include "stage/walkthrough_checks.h"
+
+namespace kestrova {
+
+void EngineDriver::Pointer(const platform::PointerEvent& event) { _engine.Input().Push(event); }
+
+void EngineDriver::BackKey() {
+  if (const std::optional<glm::vec2> point = BackKeyPoint(_engine)) _engine.Input().Tap(*point);
+}
+
+void EngineDriver::Frame(float seconds) { _engine.Step(seconds); }
+
+std::string EngineDriver::Screenshot(const std::string& file) {
+  if (!screenshotHandler) return kNoPictures;
+  return screenshotHandler(file);
+}
+
+namespace {
+
+bool IsInside(const platform::GameObject* hit, const platform::GameObject& object) {
+  for (const platform::GameObject* o = hit; o; o = o->Parent()) {
+    if (o == &object) return true;
+  }
+  return false;
+}
+
+std::string PathOf(const platform::GameObject* object) { return object ? object->Path() : std::string("nothing"); }
+
+class Runner {
+ public:
+  Runner(const Walkthrough& script, platform::Engine& engine, WalkthroughDriver& driver, std::ostream& out,
+         std::ostream& err)
+      : _script(script), _engine(engine), _driver(driver), _out(out), _err(err) {}
+
+  int Run() {
+    for (const auto& command : _script.Commands()) {
+      _line = command.line;
+      if (!std::visit([this](const auto& action) { return Do(action); }, command.action)) return 1;
+    }
+    return 0;
+  }
+
+ private:
+  bool Fail(const std::string& message) {
+    _err << _script.FileName() << ":" << _line << ": " << message << "\n";
+    return false;
+  }
+
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) _driver.Frame(_script.frameDelta);
+  }
+
+  StageManager* Stage() { return StageManager::Instance(_engine); }
+
+  bool Do(const walk::Step& a) {
+    Frames(a.frames);
+    return true;
+  }
+  bool Do(const walk::Wait& a) {
+    Frames(static_cast<int>(std::ceil(a.seconds / _script.frameDelta - 1e-4)));
+    return true;
+  }
+  bool Do(const walk::Print&) {
+    _out << StageStateJson(_engine).dump() << "\n";
+    return true;
+  }
+  bool Do(const walk::Screenshot& a) {
+    const std::string problem = _driver.Screenshot(a.file);
+    if (problem.empty()) return true;
+    if (problem == EngineDriver::kNoPictures) return Fail(problem);
+    return Fail("screenshot \"" + a.file + "\": " + problem);
+    return true;
+  }
+  bool Do(const walk::Back&) {
+    _driver.BackKey();
+    Frames(1);
+    return true;
+  }
+  bool Do(const walk::NewGame&) {
+    StageManager* stage = Stage();
+    if (!stage) return Fail("the scene has no StageManager");
+    if (!StartNewGameDiscardingSave(*stage, _engine)) {
+      return Fail("could not reload the stage scene \"" + stage->GetSeriesAndStageId() + "\"");
+    }
+    Frames(1);
+    return true;
+  }
+  bool Do(const walk::Continue&) {
+    StageManager* stage = Stage();
+    if (!stage) return Fail("the scene has no StageManager");
+    stage->LoadGame();
+    Frames(1);
+    return true;
+  }
+  bool Do(const walk::Settle& a) {
+    if (!Stage()) return Fail("the scene has no StageManager");
+    const int maxFrames = static_cast<int>(a.seconds / _script.frameDelta) + 1;
+    Frames(1);
+    for (int i = 0;; ++i) {
+      if (!Stage()) return Fail("the scene has no StageManager");
+      if (IsStageSettled(_engine)) return true;
+      if (i >= maxFrames) return Fail(fmt::format("the stage did not settle within {} s", a.seconds));
+      Frames(1);
+    }
+  }
+  bool Do(const walk::Expect& a) {
+    StageManager* stage = Stage();
+    if (!stage) return Fail("the scene has no StageManager");
+    const std::string problem = RunCheck(_engine, *stage, a.what, a.args);
+    return problem.empty() || Fail(problem);
+  }
+  bool Do(const walk::Touch& a) {
+    if (!Stage()) return Fail("the scene has no StageManager");
+    platform::GameObject* object = _engine.Find(a.path);
+    if (!object) return Fail("no object at \"" + a.path + "\"");
+    return Touch(*object, a.kind);
+  }
+  bool Do(const walk::TapItem& a) {
+    StageManager* stage = Stage();
+    if (!stage) return Fail("the scene has no StageManager");
+    ListItemButton* cell = stage->FindListItemButton(a.itemId);
+    if (!cell) return Fail("no inventory cell for item \"" + a.itemId + "\"");
+    return Touch(cell->GetGameObject(), walk::TouchKind::Tap);
+  }
+
+  // A press and/or release at the object's screen point, as pointer events.
+  // A release of the object pressed last lifts where it was pressed, as a
+  // finger does, however the object moved meanwhile.
+  bool Touch(platform::GameObject& object, walk::TouchKind kind) {
+    using walk::TouchKind;
+    std::optional<glm::vec2> point;
+    if (kind == TouchKind::Release && _pressed.object.Get() == &object) {
+      point = _pressed.point;
+    } else {
+      std::string problem;
+      point = ScreenPointOf(object, problem);
+      if (!point) return Fail(problem);
+    }
+    if (kind != TouchKind::Release) _driver.Pointer({platform::PointerEventType::Down, *point, 0});
+    if (kind != TouchKind::Press) _driver.Pointer({platform::PointerEventType::Up, *point, 0});
+    _pressed = kind == TouchKind::Press ? Pressed{platform::Weak<platform::GameObject>(&object), *point} : Pressed{};
+    Frames(1);
+    return true;
+  }
+
+  // Where a finger touches the object: the centre of its rectangle, or its
+  // box's centre as a camera that takes presses shows it. Nothing (with the
+  // reason) when something else is on top there or no camera shows it.
+  std::optional<glm::vec2> ScreenPointOf(platform::GameObject& object, std::string& problem) {
+    platform::UiInput& input = _engine.Input();
+    if (const std::optional<glm::vec2> centre = input.TapPointFor(object)) {
+      platform::GameObject* hit = input.HitTest(*centre);
+      if (IsInside(hit, object)) return centre;
+      problem = fmt::format("\"{}\" is covered by \"{}\" at its centre", object.Path(), PathOf(hit));
+      return std::nullopt;
+    }
+    const platform::BoxCollider* collider = object.GetComponent<platform::BoxCollider>();
+    if (!collider) {
+      problem = fmt::format("\"{}\" can not be touched: it has neither a rectangle nor a BoxCollider", object.Path());
+      return std::nullopt;
+    }
+    if (!collider->IsActiveAndEnabled()) {
+      problem = fmt::format("\"{}\" can not be touched: its BoxCollider is off", object.Path());
+      return std::nullopt;
+    }
+    const glm::vec3 centre = glm::vec3(object.GetTransform().WorldMatrix() * glm::vec4(collider->center, 1.0f));
+    // Pictures of cameras shown on the interface (the item popup) first:
+    // they are drawn over the room.
+    std::vector<platform::Camera*> cameras;
+    for (const auto& root : _engine.Roots()) root->GetComponentsInChildren(cameras);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (platform::Camera* camera : cameras) {
+        if (!camera->IsActiveAndEnabled()) continue;
+        RenderTextureRaycaster* picture = PictureShowing(*camera);
+        const bool onScreen = camera->targetTexture.empty() && camera->GetComponent<platform::PhysicsRaycaster>();
+        if ((pass == 0 && !picture) || (pass == 1 && (picture || !onScreen))) continue;
+        const glm::vec3 viewport = camera->WorldToViewportPoint(centre);
+        const bool inView = viewport.z > camera->nearClipPlane && viewport.z < camera->farClipPlane &&
+                            viewport.x >= 0.0f && viewport.x <= 1.0f && viewport.y >= 0.0f && viewport.y <= 1.0f;
+        if (!inView) continue;
+        // The camera's own ray must reach the object first.
+        platform::RaycastHit hit;
+        const bool reached = platform::Physics::Raycast(_engine, camera->ViewportPointToRay(glm::vec2(viewport)),
+                                                        camera->farClipPlane, hit);
+        if (!reached || hit.gameObject != &object) {
+          problem = fmt::format("\"{}\" is covered by \"{}\" in the view of \"{}\"", object.Path(),
+                                reached ? PathOf(hit.gameObject) : std::string("nothing"),
+                                camera->GetGameObject().Path());
+          return std::nullopt;
+        }
+        return picture ? PointOnPicture(object, *picture, glm::vec2(viewport), problem)
+                       : PointOnScreen(object, *camera, glm::vec2(viewport), problem);
+      }
+    }
+    problem = fmt::format("\"{}\" is in the view of no enabled stage camera", object.Path());
+    return std::nullopt;
+  }
+
+  // The active interface picture that shows `camera`'s view, if any.
+  RenderTextureRaycaster* PictureShowing(const platform::Camera& camera) {
+    std::vector<RenderTextureRaycaster*> pictures;
+    for (const auto& root : _engine.Roots()) root->GetComponentsInChildren(pictures);
+    for (RenderTextureRaycaster* picture : pictures) {
+      if (picture->IsActiveAndEnabled() && picture->renderItemCamera.Get() == &camera) return picture;
+    }
+    return nullptr;
+  }
+
+  // The screen point of a viewport point of a camera drawn on the screen;
+  // the press must reach the object there (no interface on top).
+  std::optional<glm::vec2> PointOnScreen(platform::GameObject& object, const platform::Camera& camera,
+                                         glm::vec2 viewport, std::string& problem) {
+    const glm::vec2 point = viewport * glm::vec2(platform::kLogicalScreenWidth, platform::kLogicalScreenHeight);
+    platform::GameObject* hit = _engine.Input().HitTest(point);
+    if (hit == &object) return point;
+    problem = fmt::format("\"{}\" is covered by \"{}\" over the view of \"{}\"", object.Path(), PathOf(hit),
+                          camera.GetGameObject().Path());
+    return std::nullopt;
+  }
+
+  // The screen point of a viewport point of the camera the picture shows:
+  // the inverse of the picture's mapping from the screen to the view.
+  std::optional<glm::vec2> PointOnPicture(platform::GameObject& object, RenderTextureRaycaster& picture,
+                                          glm::vec2 viewport, std::string& problem) {
+    const platform::RectTransform* image = picture.renderTextureImageRect.Get();
+    if (!image) {
+      problem = fmt::format("\"{}\": the picture that shows it has no rectangle", object.Path());
+      return std::nullopt;
+    }
+    glm::vec2 scale(1.0f);
+    if (const platform::RectTransform* canvas = picture.itemsCanvasRect.Get()) {
+      scale = glm::vec2(canvas->GetTransform().LocalScale());
+    }
+    const glm::vec2 size = image->Size() * scale;
+    const platform::UiRect onScreen = image->ScreenRect();
+    const glm::vec2 position = onScreen.Min() + image->pivot * onScreen.Size();
+    const glm::vec2 point = position - size * 0.5f + viewport * size;
+    platform::GameObject* hit = _engine.Input().HitTest(point);
+    if (platform::FindPointerHandlerObject(hit) == &picture.GetGameObject()) return point;
+    problem = fmt::format("\"{}\" is covered by \"{}\" on the item picture", object.Path(), PathOf(hit));
+    return std::nullopt;
+  }
+
+  struct Pressed {
+    platform::Weak<platform::GameObject> object;
+    glm::vec2 point{0.0f};
+  };
+
+  const Walkthrough& _script;
+  platform::Engine& _engine;
+  WalkthroughDriver& _driver;
+  std::ostream& _out;
+  std::ostream& _err;
+  int _line = 0;
+  Pressed _pressed;  // the object of the last `press`, and where
+};
+
+}  // namespace
+
+int Walkthrough::Run(platform::Engine& engine, WalkthroughDriver& driver, std::ostream& out,
+                     std::ostream& err) const {
+  return Runner(*this, engine, driver, out, err).Run();
+}
+
+int Walkthrough::Run(platform::Engine& engine, std::ostream& out, std::ostream& err) const {
+  EngineDriver driver(engine);
+  driver.screenshotHandler = screenshotHandler;
+  return Run(engine, driver, out, err);
+}
+
+}  // namespace kestrova
