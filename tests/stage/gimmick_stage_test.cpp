@@ -74,6 +74,29 @@ TEST(GimmickOpeningTest, RoomPuzzleSwitchesItsCollidersOffUntilItIsClosed) {
   EXPECT_TRUE(spare.IsEnabled()) << "every collider of the puzzle is switched back on";
 }
 
+// A press pushed into the engine's input queue, where a finger on the room's
+// picture would land, reaches a puzzle piece through the main camera's ray
+// caster and changes the puzzle's input.
+TEST(GimmickOpeningTest, APointerPressOnAPieceInTheRoomChangesTheInput) {
+  StageFixture stage;
+  stage.AddRoom("gimmick_dials");
+  stage.Begin("gimmick_dials");
+  PuzzleRig rig(stage, PuzzleKind::State, 2, {1, 1}, {}, {}, "gimmick_dials");
+  platform::GameObject& piece = rig.Button(1).GetGameObject();
+  piece.GetTransform().SetLocalPosition(glm::vec3(0.0f, 0.0f, 5.0f));
+  piece.AddComponent<platform::BoxCollider>();
+  rig.Open();
+  ASSERT_EQ(rig.SavedInput(), (Input{0, 0}));
+
+  const glm::vec3 viewport = stage.MainCamera().WorldToViewportPoint(glm::vec3(0.0f, 0.0f, 5.0f));
+  const glm::vec2 point = glm::vec2(viewport) * glm::vec2(platform::kLogicalScreenWidth, platform::kLogicalScreenHeight);
+  ASSERT_EQ(stage.Engine().Input().HitTest(point), &piece);
+  stage.Engine().Input().Push({platform::PointerEventType::Down, point, 0});
+  stage.Engine().Input().Push({platform::PointerEventType::Up, point, 0});
+  stage.Step();
+  EXPECT_EQ(rig.SavedInput(), (Input{0, 1}));
+}
+
 TEST(GimmickOpeningTest, ItemPuzzleIsTheCurrentOneWhileTheItemIsInspected) {
   StageFixture stage;
   stage.AddRoom("gimmick_safe");

@@ -20,6 +20,7 @@
 #include "presentation/button_animator.h"
 #include "progress/global_records.h"
 #include "stage/gimmick_manager.h"
+#include "stage/stage_button.h"
 #include "stage/stage_fixture.h"
 #include "stage/touch_event.h"
 #include "ui/dialog_ok_controller.h"
@@ -554,6 +555,54 @@ TEST_F(WalkthroughStageTest, StatePrintKeepsItsKeys) {
 }
 
 // `screenshot` goes to the driver's hook; without one it fails clearly.
+// An interface rectangle of `size` at `position` (lower-left corner) with an
+// image that catches the pointer.
+platform::RectTransform& PlaceOnScreen(platform::GameObject& object, glm::vec2 position, glm::vec2 size) {
+  platform::RectTransform& rect = object.AddComponent<platform::RectTransform>();
+  rect.SetAnchors(glm::vec2(0.0f), glm::vec2(0.0f));
+  rect.pivot = glm::vec2(0.0f);
+  rect.SetAnchoredPosition(position);
+  rect.SetSizeDelta(size);
+  object.AddComponent<platform::Image>();
+  return rect;
+}
+
+// The back key presses, as a finger, the most urgent button shown: a shown
+// dialog's cancel button before the room's back button.
+TEST_F(WalkthroughStageTest, TheBackKeyPressesADialogsCancelBeforeTheBackButton) {
+  stage.AddRoom("r00");
+  stage.AddRoom("r02", "r00");
+  platform::GameObject* back = stage.Engine().Find("Canvas/MoveButtons/Back");
+  ASSERT_NE(back, nullptr);
+  PlaceOnScreen(*back, {10, 700}, {60, 60});
+  back->AddComponent<StageButton>().action = "MoveBack";
+
+  platform::GameObject& panel = stage.Engine().CreateObject("Dialog");
+  panel.SetActive(false);  // woken once wired, as a scene's dialog is
+  panel.AddComponent<platform::Canvas>().sortingOrder = 10;
+  PlaceOnScreen(panel.AddChild("Shade"), {0, 0}, {480, 800});  // covers everything under the dialog
+  platform::GameObject& cancel = panel.AddChild("Cancel");
+  PlaceOnScreen(cancel, {200, 300}, {80, 40});
+  platform::Button& cancelButton = cancel.AddComponent<platform::Button>();
+  DialogSelectController& dialog = panel.AddComponent<DialogSelectController>();
+  dialog._dialogCanvas.Set(panel.GetComponent<platform::Canvas>());
+  dialog.cancelButton.Set(&cancelButton);
+  panel.SetActive(true);
+  std::vector<DialogSelectCallbackItem> answers;
+  stage.Begin("r02");
+  dialog.ShowDialog("Title", "Message", [&](DialogSelectCallbackItem answer) { answers.push_back(answer); });
+
+  Result r = Play("back\nsettle\nexpect room r02\nexpect dialog Dialog hidden\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(answers, (std::vector<DialogSelectCallbackItem>{DialogSelectCallbackItem::CANCEL}));
+
+  r = Play("back\nsettle\nexpect room r00\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  // In r00 no back button is shown: the key presses nothing.
+  r = Play("back\nsettle\nexpect room r00\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+}
+
 TEST_F(WalkthroughStageTest, ScreenshotCallsTheDriversHook) {
   stage.Begin("r01");
   std::vector<std::string> files;
