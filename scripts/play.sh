@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release preset and starts the game on
 # the bundled first stage. With a display it opens the game window (progress
-# is kept in the user's data folder); without one it says so and plays the
-# stage's walkthrough headless to its clear, printing the state it ends in.
+# is kept in the user's data folder, and a saved game continues); without one
+# it says so and plays the stage's walkthrough in an offscreen window to its
+# clear, printing the state it ends in.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -23,7 +24,7 @@ fi
 
 saves="$(mktemp -d "${TMPDIR:-/tmp}/kestrova-play.XXXXXX")"
 trap 'rm -rf "$saves"' EXIT
-echo "== no display to open a window on: playing $stage headless through its walkthrough"
+echo "== no display to open a window on: playing $stage through its walkthrough in an offscreen window"
 echo "   (saves in $saves; the state at the end follows)"
-"$kestrova" run --content "$root/content" --packages "$packages" --save "$saves/stage" \
-  --scene "$stage" --script "$root/content/walkthroughs/$stage.walk" 2>/dev/null
+env -u DISPLAY -u WAYLAND_DISPLAY "$kestrova" play --content "$root/content" --packages "$packages" \
+  --save "$saves/stage" --scene "$stage" --script "$root/content/walkthroughs/$stage.walk" 2>/dev/null
