@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "constants/app_property.h"
-#include "home/game_components.h"
+#include "game_components.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/save_store.h"

@@ -28,8 +28,8 @@
 #include <fmt/ranges.h>
 
 #include "desktop/desktop_app.h"
+#include "game_components.h"
 #include "home/asset_bundle_manager.h"
-#include "home/game_components.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"

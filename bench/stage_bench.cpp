@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "home/game_components.h"
+#include "game_components.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/ui.h"

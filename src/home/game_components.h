@@ -1,11 +1,5 @@
-// Registers every component type of the game with an engine, so scene files
-// can name them.
+// Forwards to src/game_components.h, where the registration of every game
+// component type now lives, for the commands that still include this path.
 #pragma once
 
-#include "platform/engine.h"
-
-namespace kestrova {
-
-void RegisterGameComponents(platform::ComponentRegistry& registry);
-
-}  // namespace kestrova
+#include "../game_components.h"  // the one above src/home/, not this file

@@ -3,8 +3,7 @@
 #include "platform/log.h"
 #include "platform/scene3d.h"
 #include "presentation/base_animator.h"
-#include "stage/stage_manager.h"
-#include "stage/touch_event.h"  // the stage manager's header uses TouchEvent inline
+#include "stage/stage_progress.h"
 
 namespace kestrova {
 
@@ -35,11 +34,11 @@ void ObjectStateManager::LoadProcess() {
   platform::log::Trace("ObjectStateManager", "LoadProcess");
   // Looked up once per refresh, and only when an entry has a condition.
   bool stageLooked = false;
-  StageManager* stage = nullptr;
+  const StageProgress* stage = nullptr;
   for (const TargetObject& entry : _targetObjects) {
     if (!entry.andOrLockRestrictEnableList.empty()) {
       if (!stageLooked) {
-        stage = StageManager::Instance(GetEngine());
+        stage = FindStageProgress(GetEngine());
         stageLooked = true;
       }
       if (stage == nullptr) continue;

@@ -5,7 +5,9 @@
 
 namespace kestrova {
 
-// Registers SoundManager under "SoundManager".
+// Registers every component type of presentation/ under its type name: the
+// sound manager, the animators and the object-state refresher, the puzzle
+// elements, and the interface controls.
 void RegisterPresentationComponents(platform::ComponentRegistry& registry);
 
 }  // namespace kestrova

@@ -11,16 +11,23 @@
 namespace kestrova {
 
 void RegisterStageComponents(platform::ComponentRegistry& registry) {
+  // The hub and the records it reads from the scene.
   registry.Register<StageManager>();
   registry.Register<RoomInfo>();
   registry.Register<ItemInfo>();
   registry.Register<MessageDataBase>();
   registry.Register<PurposeDataBase>();
+
+  // Touch areas, their pictures and the item popup's ray caster.
   registry.Register<TouchEvent>();
   registry.Register<TouchAreaImage>();
   registry.Register<LocalizeTouchAreaImage>();
   registry.Register<RenderTextureRaycaster>();
+
+  // Puzzles.
   registry.Register<GimmickManager>();
+
+  // The inventory cells and the stage's buttons.
   registry.Register<ListItemButton>();
   registry.Register<StageButton>();
 }

@@ -1,3 +1,4 @@
+// Makes the stage runtime's components known to scene files.
 #pragma once
 
 #include "platform/engine.h"

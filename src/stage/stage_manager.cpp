@@ -8,9 +8,13 @@
 #include "platform/log.h"
 #include "presentation/sound_manager.h"
 #include "progress/global_records.h"
+#include "progress/save_data_controller.h"
 #include "stage/stage_hooks.h"
 #include "toolkit/mot_fader.h"
 #include "toolkit/mot_tween.h"
+#include "ui/dialog_ok_controller.h"
+#include "ui/dialog_select_controller.h"
+#include "ui/result_controller.h"
 
 namespace kestrova {
 namespace {
@@ -35,6 +39,9 @@ void StageManager::FadeOut(float duration) { MotFadeOutEvent::Trigger(duration, 
 void StageManager::PlaySE(const std::string& name) {
   if (SoundManager* sound = SoundManager::Instance) sound->PlaySE(name);
 }
+
+StageManager::StageManager() = default;
+StageManager::~StageManager() = default;
 
 void StageManager::Awake() {
   SceneSingleton<StageManager>::Awake();

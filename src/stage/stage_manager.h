@@ -3,11 +3,13 @@
 // items and progress. Every component of the scene reaches it through
 // StageManager::Instance(engine).
 //
+// The progress lists and the condition tests live in the StageProgress it
+// owns (stage_progress.h); the hub forwards their operations by name.
+//
 // The implementation is split by concern:
 //   stage_manager.cpp             lifecycle: start-up, StartGame, leaving, delays
 //   stage_manager_touch.cpp       touch-event dispatch, key events, object actions
-//   stage_manager_conditions.cpp  executed-event and restriction tests
-//   stage_manager_progress.cpp    the stage's progress lists and their files
+//   stage_manager_progress.cpp    binding and loading the stage's progress
 //   stage_manager_rooms.cpp       rooms, camera moves, move buttons, markers
 //   stage_manager_items.cpp       inventory, item popup, item states
 //   stage_manager_messages.cpp    the message box and the purpose hooks
@@ -15,10 +17,12 @@
 //   stage_manager_gimmick.cpp     opening, solving and closing puzzles, the automatic answer
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -30,27 +34,34 @@
 #include "platform/scene_refs.h"
 #include "platform/task.h"
 #include "platform/ui.h"
-#include "progress/save_data_controller.h"
 #include "progress/save_records.h"
 #include "stage/stage_components.h"
+#include "stage/stage_progress.h"
 #include "stage/stage_records.h"
 #include "stage/stage_save_records.h"
 #include "toolkit/scene_singleton.h"
-#include "ui/dialog_ok_controller.h"
-#include "ui/dialog_select_controller.h"
-#include "ui/result_controller.h"
 
 namespace kestrova {
 
 class BaseAnimator;
+class DialogOkController;
+class DialogSelectController;
 class GimmickManager;
 class ListItemButton;
 class ObjectStateManager;
+class ResultController;
+class SaveDataController;
 class TouchEvent;
+enum class DialogSelectCallbackItem : std::int32_t;
 
 class StageManager : public SceneSingleton<StageManager> {
   KESTROVA_COMPONENT("StageManager")
  public:
+  // Out of line: the references to the dialogs, the result screen and the
+  // save controller resolve by type, which needs those types complete.
+  StageManager();
+  ~StageManager() override;
+
   // ---- constants ----
   static constexpr const char* kAssetBundlePrefix = "ab_";  // the one entry of assetBundles
   static constexpr int MAX_COUNT_MARK_POSITIONS_X = 7;
@@ -244,11 +255,11 @@ class StageManager : public SceneSingleton<StageManager> {
   bool KeyEvent(const TouchEventItem& item);
   bool CheckAndAutoMove(const TouchEventItem& item);
   void AddOrSwitchObjectActionItem(const TouchEventItem& item);
-  ObjectActionItem* GetObjectActionItem(const std::string& actionId);
+  ObjectActionItem* GetObjectActionItem(const std::string& actionId) { return _progress.GetObjectActionItem(actionId); }
   void ResetObjectActionItem(bool isOnlyItem);
   void ResetObjectActionItemForRemoveItem(const std::string& itemId);
   void ResetObjectActionItemWithActionID(const std::string& actionId);
-  const std::vector<ObjectActionItem>& ObjectActionItems() const { return _objectActionItemList; }
+  const std::vector<ObjectActionItem>& ObjectActionItems() const { return _progress.ObjectActionItems(); }
   TouchEvent* SavedSubsequentTouchEvent() const { return _savedSubsequentTouchEvent.Get(); }
   void ClearSavedSubsequentTouchEvent() { _savedSubsequentTouchEvent = platform::Weak<TouchEvent>(); }
   // The animator of an entry, when its object has a BaseAnimator.
@@ -336,60 +347,85 @@ class StageManager : public SceneSingleton<StageManager> {
   // The ending's share picture, by language.
   std::string ShareImagePath(bool english) const;
 
-  // ==== conditions (stage_manager_conditions.cpp) ====
-  bool IsAvailableActionItem(const std::string& actionId) const;
-  bool IsExecutedEvent(const std::string& eventId) const;
+  // ==== conditions (StageProgress) ====
+  bool IsAvailableActionItem(const std::string& actionId) const { return _progress.IsAvailableActionItem(actionId); }
+  bool IsExecutedEvent(const std::string& eventId) const { return _progress.IsExecutedEvent(eventId); }
   bool CheckAndOrLockRestrictItem(bool useAndOrLockRestrictEnableList,
                                   const std::vector<AndOrLockRestrictListItem>& andOrLockRestrictEnableList,
                                   bool useAndAllRestrictEnableList,
-                                  const std::vector<std::string>& andAllRestrictEnableList) const;
-  // The same with an entry's four restriction fields.
-  bool CheckAndOrLockRestrictItem(const TouchEventItem& item) const;
-  // Kinds of event ids, told by prefix and tested in this order.
-  static constexpr std::string_view PREFIX_GIMMICK = AppProperty::PREFIX::GIMMICK;
-  static constexpr std::string_view PREFIX_KEY_EVENT = AppProperty::PREFIX::KEY_EVENT;
-  static constexpr std::string_view PREFIX_SYSTEM_EVENT = AppProperty::PREFIX::SYSTEM_EVENT;
-  static constexpr std::string_view PREFIX_OBJECT_ACTION = AppProperty::PREFIX::OBJECT_ACTION;
-  // Whether `eventId` is at least as long as `prefix` and begins with it.
-  static bool HasPrefix(std::string_view eventId, std::string_view prefix);
+                                  const std::vector<std::string>& andAllRestrictEnableList) const {
+    return _progress.CheckAndOrLockRestrictItem(useAndOrLockRestrictEnableList, andOrLockRestrictEnableList,
+                                                useAndAllRestrictEnableList, andAllRestrictEnableList);
+  }
+  bool CheckAndOrLockRestrictItem(const TouchEventItem& item) const {
+    return _progress.CheckAndOrLockRestrictItem(item);
+  }
+  static constexpr std::string_view PREFIX_GIMMICK = StageProgress::PREFIX_GIMMICK;
+  static constexpr std::string_view PREFIX_KEY_EVENT = StageProgress::PREFIX_KEY_EVENT;
+  static constexpr std::string_view PREFIX_SYSTEM_EVENT = StageProgress::PREFIX_SYSTEM_EVENT;
+  static constexpr std::string_view PREFIX_OBJECT_ACTION = StageProgress::PREFIX_OBJECT_ACTION;
+  static bool HasPrefix(std::string_view eventId, std::string_view prefix) {
+    return StageProgress::HasPrefix(eventId, prefix);
+  }
 
-  // ==== progress (stage_manager_progress.cpp) ====
+  // ==== progress (StageProgress; binding and loading in stage_manager_progress.cpp) ====
+  StageProgress& Progress() { return _progress; }
+  const StageProgress& Progress() const { return _progress; }
   void InitProcess();
   void LoadProcess();
-  SaveKeyEvent* KeyEventExistsInSaveData(const std::string& keyEventId);
-  const SaveKeyEvent* KeyEventExistsInSaveData(const std::string& keyEventId) const;
-  SaveKeyEvent AddKeyEventInSaveData(const std::string& keyEventId, bool isExecuted, bool saveFile);
-  SaveSystemEvent* SystemEventExistsInSaveData(const std::string& systemEventId);
-  const SaveSystemEvent* SystemEventExistsInSaveData(const std::string& systemEventId) const;
-  SaveSystemEvent AddSystemEventInSaveData(const std::string& systemEventId, bool isExecuted, bool saveFile);
-  SaveGimmick* GimmickExistsInSaveData(const std::string& gimmickId);
-  const SaveGimmick* GimmickExistsInSaveData(const std::string& gimmickId) const;
-  SaveGimmick AddGimmickInSaveData(const std::string& gimmickId, bool isExecuted, bool saveFile);
-  void SaveProcessForKeyEvent(const std::string& eventId);
-  void SaveProcessForRoom(const std::string& roomId);
-  void SaveProcessForGimmick(bool isAddition, const SaveGimmick* saveGimmick);
-  void SaveProcessForItems();
-  void SaveProcessForSystemEvents();
-  bool IsHintUnlock(const std::string& hintId) const;
-  bool IsAnswerUnlock(const std::string& hintId) const;
-  void UnlockHint(const std::string& hintId);
-  void UnlockAnswer(const std::string& hintId);
-  // Replaces the hint list with every id of the stage's hint table, in table
-  // order (empty ids skipped), hint and answer unlocked; saves "hints".
-  void UnlockAllHintsAndAnswers(const std::vector<std::string>& hintTableIds);
-  void SaveProcessForHints();
-  // The saved room id, when the stage file holds one.
-  std::optional<std::string> LoadSavedRoomId() const;
-  std::string StageFileName() const;  // "f_" + stage id + ".es3"
-  std::string HintFileName() const;   // "f_" + stage id + "_hints.es3"
-  const std::vector<SaveItem>& SaveItemList() const { return _saveItemList; }
-  const std::vector<SaveKeyEvent>& SaveKeyEventList() const { return _saveKeyEventList; }
-  const std::vector<SaveSystemEvent>& SaveSystemEventList() const { return _saveSystemEventList; }
-  const std::vector<SaveGimmick>& SaveGimmickList() const { return _saveGimmickList; }
-  const std::vector<SaveHint>& SaveHintList() const { return _saveHintList; }
-  std::vector<SaveGimmick>& MutableSaveGimmickList() { return _saveGimmickList; }
-  std::vector<SaveRecord>& SaveRecordList() { return _saveRecordList; }
-  std::vector<SaveSendData>& SaveSendDataList() { return _saveSendDataList; }
+  SaveKeyEvent* KeyEventExistsInSaveData(const std::string& keyEventId) {
+    return _progress.KeyEventExistsInSaveData(keyEventId);
+  }
+  const SaveKeyEvent* KeyEventExistsInSaveData(const std::string& keyEventId) const {
+    return _progress.KeyEventExistsInSaveData(keyEventId);
+  }
+  SaveKeyEvent AddKeyEventInSaveData(const std::string& keyEventId, bool isExecuted, bool saveFile) {
+    return _progress.AddKeyEventInSaveData(keyEventId, isExecuted, saveFile);
+  }
+  SaveSystemEvent* SystemEventExistsInSaveData(const std::string& systemEventId) {
+    return _progress.SystemEventExistsInSaveData(systemEventId);
+  }
+  const SaveSystemEvent* SystemEventExistsInSaveData(const std::string& systemEventId) const {
+    return _progress.SystemEventExistsInSaveData(systemEventId);
+  }
+  SaveSystemEvent AddSystemEventInSaveData(const std::string& systemEventId, bool isExecuted, bool saveFile) {
+    return _progress.AddSystemEventInSaveData(systemEventId, isExecuted, saveFile);
+  }
+  SaveGimmick* GimmickExistsInSaveData(const std::string& gimmickId) {
+    return _progress.GimmickExistsInSaveData(gimmickId);
+  }
+  const SaveGimmick* GimmickExistsInSaveData(const std::string& gimmickId) const {
+    return _progress.GimmickExistsInSaveData(gimmickId);
+  }
+  SaveGimmick AddGimmickInSaveData(const std::string& gimmickId, bool isExecuted, bool saveFile) {
+    return _progress.AddGimmickInSaveData(gimmickId, isExecuted, saveFile);
+  }
+  void SaveProcessForKeyEvent(const std::string& eventId) { _progress.SaveProcessForKeyEvent(eventId); }
+  void SaveProcessForRoom(const std::string& roomId) { _progress.SaveProcessForRoom(roomId); }
+  void SaveProcessForGimmick(bool isAddition, const SaveGimmick* saveGimmick) {
+    _progress.SaveProcessForGimmick(isAddition, saveGimmick);
+  }
+  void SaveProcessForItems() { _progress.SaveProcessForItems(); }
+  void SaveProcessForSystemEvents() { _progress.SaveProcessForSystemEvents(); }
+  bool IsHintUnlock(const std::string& hintId) const { return _progress.IsHintUnlock(hintId); }
+  bool IsAnswerUnlock(const std::string& hintId) const { return _progress.IsAnswerUnlock(hintId); }
+  void UnlockHint(const std::string& hintId) { _progress.UnlockHint(hintId); }
+  void UnlockAnswer(const std::string& hintId) { _progress.UnlockAnswer(hintId); }
+  void UnlockAllHintsAndAnswers(const std::vector<std::string>& hintTableIds) {
+    _progress.UnlockAllHintsAndAnswers(hintTableIds);
+  }
+  void SaveProcessForHints() { _progress.SaveProcessForHints(); }
+  std::optional<std::string> LoadSavedRoomId() const { return _progress.LoadSavedRoomId(); }
+  std::string StageFileName() const { return _progress.StageFileName(); }
+  std::string HintFileName() const { return _progress.HintFileName(); }
+  const std::vector<SaveItem>& SaveItemList() const { return _progress.SaveItemList(); }
+  const std::vector<SaveKeyEvent>& SaveKeyEventList() const { return _progress.SaveKeyEventList(); }
+  const std::vector<SaveSystemEvent>& SaveSystemEventList() const { return _progress.SaveSystemEventList(); }
+  const std::vector<SaveGimmick>& SaveGimmickList() const { return _progress.SaveGimmickList(); }
+  const std::vector<SaveHint>& SaveHintList() const { return _progress.SaveHintList(); }
+  std::vector<SaveGimmick>& MutableSaveGimmickList() { return _progress.MutableSaveGimmickList(); }
+  std::vector<SaveRecord>& SaveRecordList() { return _progress.SaveRecordList(); }
+  std::vector<SaveSendData>& SaveSendDataList() { return _progress.SaveSendDataList(); }
 
   // ==== rooms (stage_manager_rooms.cpp) ====
   bool RefreshMainCameraAndRoom(const std::string& roomId, bool forceRefresh, MoveRoomType moveType,
@@ -423,7 +459,7 @@ class StageManager : public SceneSingleton<StageManager> {
 
   // ==== items (stage_manager_items.cpp) ====
   void GetItem(const TouchEventItem& item);
-  SaveItem AddItem(const std::string& itemId, bool saveFile);
+  SaveItem AddItem(const std::string& itemId, bool saveFile) { return _progress.AddItem(itemId, saveFile); }
   void RemoveItem(const std::string& itemId, bool saveFile);
   void RemoveItem(const std::vector<kestrova::RemoveItem>& itemIdList, bool saveFile);
   void SetOrGetItem(const TouchEventItem& item);
@@ -482,7 +518,6 @@ class StageManager : public SceneSingleton<StageManager> {
   platform::Weak<platform::GameObject> _lastCameraMask;
 
   // ---- run-time state: touch events ----
-  std::vector<ObjectActionItem> _objectActionItemList;
   platform::Weak<TouchEvent> _savedSubsequentTouchEvent;
   std::optional<TouchEventItem> _savedTouchEventItem;        // refresh after the message (room)
   std::optional<TouchEventItem> _savedTouchEventItemOnItem;  // refresh after the message (item)
@@ -497,10 +532,6 @@ class StageManager : public SceneSingleton<StageManager> {
   platform::Weak<platform::GameObject> _savedItemObject;
   platform::Weak<platform::GameObject> _savedItemEvent;
   std::optional<std::string> _savedItemStateId;
-
-  // Conditions: the saved isExecuted of a gimmick, key-event or system-event
-  // id (false when it has no entry); nothing for an id of another kind.
-  std::optional<bool> SavedExecutedState(const std::string& eventId) const;
 
   // ---- run-time state: gimmicks (stage_manager_gimmick.cpp) ----
   // The open room puzzle (the object holding its GimmickManager) and its
@@ -536,14 +567,8 @@ class StageManager : public SceneSingleton<StageManager> {
   void CheckAllMissions();
   bool IsNetworkReachable() const;
 
-  // ---- progress lists ----
-  std::vector<SaveItem> _saveItemList;
-  std::vector<SaveKeyEvent> _saveKeyEventList;
-  std::vector<SaveSystemEvent> _saveSystemEventList;
-  std::vector<SaveGimmick> _saveGimmickList;
-  std::vector<SaveHint> _saveHintList;
-  std::vector<SaveRecord> _saveRecordList;
-  std::vector<SaveSendData> _saveSendDataList;
+  // ---- the progress lists, object actions and condition tests ----
+  StageProgress _progress;
 };
 
 }  // namespace kestrova

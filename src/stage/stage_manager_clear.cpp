@@ -17,6 +17,8 @@
 #include "stage/stage_hooks.h"
 #include "stage/stage_manager.h"
 #include "toolkit/mot_utility.h"
+#include "ui/dialog_select_controller.h"
+#include "ui/result_controller.h"
 
 namespace kestrova {
 namespace {
@@ -74,29 +76,29 @@ void DisableIfEnabled(platform::Animator* animator) {
 // ---- records ----
 
 bool StageManager::IsRecordUnlock(const std::string& recordId) const {
-  const SaveRecord* record = FindRecord(_saveRecordList, recordId);
+  const SaveRecord* record = FindRecord(_progress.SaveRecordList(), recordId);
   return record && record->unlockRecord;
 }
 
 bool StageManager::IsRecordUnlockNewForStageResult(const std::string& recordId) const {
-  const SaveRecord* record = FindRecord(_saveRecordList, recordId);
+  const SaveRecord* record = FindRecord(_progress.SaveRecordList(), recordId);
   return record && record->unlockNewForStageResult;
 }
 
 void StageManager::UnlockRecord(const std::string& recordId) {
-  if (!EarnRecord(_saveRecordList, recordId, MotUtility::GetLocalDateTimeNow())) return;
+  if (!EarnRecord(_progress.SaveRecordList(), recordId, MotUtility::GetLocalDateTimeNow())) return;
   SaveRecords();
 }
 
 void StageManager::CheckedUnlockNewForStageResult(const std::string& recordId) {
   if (recordId.empty()) return;
-  SaveRecord* record = FindRecord(_saveRecordList, recordId);
+  SaveRecord* record = FindRecord(_progress.SaveRecordList(), recordId);
   if (!record || !record->unlockNewForStageResult) return;
   record->unlockNewForStageResult = false;
   SaveRecords();
 }
 
-void StageManager::SaveRecords() { kestrova::SaveRecordList(GetEngine().Saves(), _saveRecordList); }
+void StageManager::SaveRecords() { kestrova::SaveRecordList(GetEngine().Saves(), _progress.SaveRecordList()); }
 
 void StageManager::CheckAllMissions() {
   if (MissionHook* missions = HookOn<MissionHook>(_missionController)) missions->CheckAllMissionsAndUnlock();

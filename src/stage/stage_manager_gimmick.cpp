@@ -17,6 +17,7 @@
 #include "stage/stage_hooks.h"
 #include "stage/stage_manager.h"
 #include "stage/touch_event.h"
+#include "ui/dialog_ok_controller.h"
 
 namespace kestrova {
 namespace {

@@ -55,25 +55,6 @@ platform::GameObject* LiveChildNamed(const platform::GameObject* parent, const s
 
 // ---- adding and removing ----
 
-SaveItem StageManager::AddItem(const std::string& itemId, bool saveFile) {
-  SaveItem* entry = nullptr;
-  for (SaveItem& item : _saveItemList) {
-    if (item.itemId == itemId) {
-      entry = &item;
-      break;
-    }
-  }
-  if (entry) {
-    ++entry->itemCount;
-  } else {
-    _saveItemList.push_back(SaveItem{itemId, 1});
-    entry = &_saveItemList.back();
-  }
-  const SaveItem result = *entry;
-  if (saveFile) SaveProcessForItems();
-  return result;
-}
-
 void StageManager::GetItem(const TouchEventItem& item) {
   if (item.eventItemId.empty()) return;
   AddItem(item.eventItemId, true);
@@ -87,7 +68,7 @@ void StageManager::GetItem(const TouchEventItem& item) {
 }
 
 void StageManager::RemoveItem(const std::string& itemId, bool saveFile) {
-  for (SaveItem& entry : _saveItemList) {
+  for (SaveItem& entry : _progress.MutableSaveItemList()) {
     if (entry.itemId != itemId) continue;
     if (entry.itemCount > 0) {
       --entry.itemCount;
@@ -100,16 +81,17 @@ void StageManager::RemoveItem(const std::string& itemId, bool saveFile) {
 }
 
 void StageManager::RemoveItem(const std::vector<kestrova::RemoveItem>& itemIdList, bool saveFile) {
+  std::vector<SaveItem>& inventory = _progress.MutableSaveItemList();
   for (const kestrova::RemoveItem& removal : itemIdList) {
     // An index, not a reference: an exchange may append to the inventory.
-    std::size_t index = _saveItemList.size();
-    for (std::size_t i = 0; i < _saveItemList.size(); ++i) {
-      if (_saveItemList[i].itemId == removal.itemId) {
+    std::size_t index = inventory.size();
+    for (std::size_t i = 0; i < inventory.size(); ++i) {
+      if (inventory[i].itemId == removal.itemId) {
         index = i;
         break;
       }
     }
-    if (index == _saveItemList.size()) continue;
+    if (index == inventory.size()) continue;
     bool conditionsHold = true;
     for (const std::string& eventId : removal.itemRemoveEventIdList) {
       if (!IsExecutedEvent(eventId)) {
@@ -117,8 +99,8 @@ void StageManager::RemoveItem(const std::vector<kestrova::RemoveItem>& itemIdLis
         break;
       }
     }
-    if (!conditionsHold || _saveItemList[index].itemCount == 0) continue;
-    --_saveItemList[index].itemCount;
+    if (!conditionsHold || inventory[index].itemCount == 0) continue;
+    --inventory[index].itemCount;
     KLOG_DEBUG("stage", "アイテム：{}　１つ削除", removal.itemId);
 
     if (removal.useItemExchange && !removal.exchangeItemId.empty()) {
@@ -128,7 +110,7 @@ void StageManager::RemoveItem(const std::vector<kestrova::RemoveItem>& itemIdLis
         RefreshStates(info->refreshObjectStateManager);
       }
     }
-    if (_saveItemList[index].itemCount == 0 && _selectedItemId == removal.itemId) _selectedItemId.reset();
+    if (inventory[index].itemCount == 0 && _selectedItemId == removal.itemId) _selectedItemId.reset();
   }
   if (saveFile) SaveProcessForItems();
 }
@@ -194,7 +176,7 @@ void StageManager::RefreshItemListView() {
   platform::log::Trace("StageManager", "RefreshItemListView");
   platform::GameObject* content = _itemListContent.Get();
 
-  if (_saveItemList.empty()) {
+  if (_progress.SaveItemList().empty()) {
     if (!content) return;
     const platform::GameObject* templateCell = _itemBox.Get();
     for (const auto& child : content->Children()) {
@@ -205,7 +187,7 @@ void StageManager::RefreshItemListView() {
 
   const std::string bundleName = StagePackageName(kAssetBundlePrefix, _seriesAndStageId);
   // A copy: the loop body never changes the inventory, but it calls code that could.
-  const std::vector<SaveItem> items = _saveItemList;
+  const std::vector<SaveItem> items = _progress.SaveItemList();
   for (const SaveItem& entry : items) {
     KLOG_DEBUG("stage", "アイテム：{},個数：{}", entry.itemId, entry.itemCount);
     if (ListItemButton* cell = FindListItemButton(entry.itemId)) {

@@ -177,13 +177,6 @@ bool StageManager::CheckAndAutoMove(const TouchEventItem& item) {
 
 // ---- object actions ----
 
-ObjectActionItem* StageManager::GetObjectActionItem(const std::string& actionId) {
-  for (ObjectActionItem& action : _objectActionItemList) {
-    if (action.actionId == actionId) return &action;
-  }
-  return nullptr;
-}
-
 void StageManager::AddOrSwitchObjectActionItem(const TouchEventItem& item) {
   if (ObjectActionItem* existing = GetObjectActionItem(item.eventId)) {
     existing->isExecuted = !existing->isExecuted;
@@ -198,40 +191,42 @@ void StageManager::AddOrSwitchObjectActionItem(const TouchEventItem& item) {
     action.actionAnimator = item.eventAnimator;
     // Only actions whose animator can be reset are reset automatically.
     action.isUndoEvent = AnimatorOf(item) != nullptr && item.isUndoEvent;
-    _objectActionItemList.push_back(std::move(action));
+    _progress.MutableObjectActionItems().push_back(std::move(action));
   }
   if (IsAvailableItemCamera()) RefreshItemEvents(_savedItemStateId.value_or(""));
 }
 
 void StageManager::ResetObjectActionItem(bool isOnlyItem) {
-  for (std::size_t i = _objectActionItemList.size(); i-- > 0;) {
-    ObjectActionItem& action = _objectActionItemList[i];
+  std::vector<ObjectActionItem>& actions = _progress.MutableObjectActionItems();
+  for (std::size_t i = actions.size(); i-- > 0;) {
+    ObjectActionItem& action = actions[i];
     if ((action.isOnItem || !isOnlyItem) && action.isUndoEvent && action.actionAnimator) {
       action.isExecuted = false;
       ResetAnimatorOf(action);
-      _objectActionItemList.erase(_objectActionItemList.begin() + static_cast<std::ptrdiff_t>(i));
+      actions.erase(actions.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
 }
 
 void StageManager::ResetObjectActionItemForRemoveItem(const std::string& itemId) {
-  const auto it =
-      std::find_if(_objectActionItemList.begin(), _objectActionItemList.end(), [&](const ObjectActionItem& a) {
-        return a.isOnItem && a.actionItemId == itemId && a.isUndoEvent && a.actionAnimator;
-      });
-  if (it == _objectActionItemList.end()) return;
+  std::vector<ObjectActionItem>& actions = _progress.MutableObjectActionItems();
+  const auto it = std::find_if(actions.begin(), actions.end(), [&](const ObjectActionItem& a) {
+    return a.isOnItem && a.actionItemId == itemId && a.isUndoEvent && a.actionAnimator;
+  });
+  if (it == actions.end()) return;
   it->isExecuted = false;
   ResetAnimatorOf(*it);
-  _objectActionItemList.erase(it);
+  actions.erase(it);
 }
 
 void StageManager::ResetObjectActionItemWithActionID(const std::string& actionId) {
-  const auto it = std::find_if(_objectActionItemList.begin(), _objectActionItemList.end(),
-                               [&](const ObjectActionItem& a) { return a.actionId == actionId; });
-  if (it == _objectActionItemList.end()) return;
+  std::vector<ObjectActionItem>& actions = _progress.MutableObjectActionItems();
+  const auto it =
+      std::find_if(actions.begin(), actions.end(), [&](const ObjectActionItem& a) { return a.actionId == actionId; });
+  if (it == actions.end()) return;
   it->isExecuted = false;
   ResetAnimatorOf(*it);
-  _objectActionItemList.erase(it);
+  actions.erase(it);
 }
 
 }  // namespace kestrova

@@ -5,8 +5,8 @@
 
 namespace kestrova {
 
-// Registers DialogOkController, DialogSelectController and PopupController
-// under their class names.
+// Registers DialogOkController, DialogSelectController, PopupController and
+// ResultController under their class names.
 void RegisterUiComponents(platform::ComponentRegistry& registry);
 
 }  // namespace kestrova

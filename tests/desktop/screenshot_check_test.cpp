@@ -20,9 +20,9 @@
 #include <gtest/gtest.h>
 
 #include "desktop/desktop_app.h"
+#include "game_components.h"
 #include "gl_test_context.h"
 #include "home/asset_bundle_manager.h"
-#include "home/game_components.h"
 #include "platform/asset_package.h"
 #include "platform/device.h"
 #include "platform/engine.h"

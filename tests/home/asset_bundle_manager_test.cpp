@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "home/game_components.h"
+#include "game_components.h"
 #include "platform/asset_package.h"
 #include "platform/device.h"
 #include "platform/engine.h"

@@ -16,7 +16,7 @@
 #include "platform/fields.h"
 #include "platform/scene3d.h"
 #include "presentation/animator_fixture.h"
-#include "presentation/register_buttons.h"
+#include "presentation/register_components.h"
 #include "stage/stage_manager.h"
 
 namespace kestrova {
@@ -192,7 +192,7 @@ TEST_F(ButtonAnimatorTest, NewElementHasTheAuthoringDefaults) {
 }
 
 TEST_F(ButtonAnimatorTest, SceneFileWiresTheElementToItsPuzzleAndDisplay) {
-  RegisterButtonComponents(engine.Registry());
+  RegisterPresentationComponents(engine.Registry());
   engine.Registry().Register<GimmickSpy>();
   engine.Registry().Register<StageManager>();
   const char* scene = R"({"format": "kestrova-scene", "version": 1, "objects": [

@@ -7,7 +7,7 @@
 
 #include "platform/engine.h"
 #include "platform/scene3d.h"
-#include "presentation/register_controls.h"
+#include "presentation/register_components.h"
 #include "support/test_support.h"
 
 namespace kestrova {
@@ -97,7 +97,7 @@ TEST(FovAdjusterOnceTest, LeavesCamerasItCannotAdjustAlone) {
 TEST(FovAdjusterOnceTest, SceneFileSetsTheThresholds) {
   test::TempDir dir;
   platform::Engine engine(platform::EngineSettings{dir.Path() / "content", dir.Path() / "saves"});
-  RegisterControlComponents(engine.Registry());
+  RegisterPresentationComponents(engine.Registry());
   // A 3 : 4 threshold: a 9 : 16 picture is narrower and widens.
   const char* scene = R"({"format": "kestrova-scene", "version": 1, "objects": [
     {"name": "Cam", "components": [{"type": "Camera", "fieldOfView": 50, "aspect": 0.5625},

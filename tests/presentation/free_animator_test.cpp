@@ -17,7 +17,7 @@
 #include "presentation/animator_fixture.h"
 #include "presentation/camera_animator.h"
 #include "presentation/object_state_manager.h"
-#include "presentation/register_animators2.h"
+#include "presentation/register_components.h"
 #include "presentation/repeat_object_animator.h"
 
 namespace kestrova {
@@ -159,7 +159,7 @@ TEST_F(FreeAnimatorTest, NewAnimatorAndItemHaveTheAuthoringDefaults) {
 }
 
 TEST_F(FreeAnimatorTest, SceneFileSetsItemsByTheirFieldNames) {
-  RegisterMoreAnimatorComponents(engine.Registry());
+  RegisterPresentationComponents(engine.Registry());
   const char* scene = R"({"format": "kestrova-scene", "version": 1, "objects": [
     {"name": "Box", "children": [{"name": "Lid"}],
      "components": [{"type": "FreeAnimator", "_opened": true, "_freeAnimatorItems": [

@@ -16,7 +16,7 @@
 #include "platform/ui.h"
 #include "platform/ui_input.h"
 #include "presentation/animator_fixture.h"
-#include "presentation/register_controls.h"
+#include "presentation/register_components.h"
 #include "progress/global_records.h"
 
 namespace kestrova {
@@ -100,7 +100,7 @@ TEST_F(InterfaceControlsTest, SceneFieldsAreNamedAndOrderedAsAuthorsSeeThem) {
 }
 
 TEST_F(InterfaceControlsTest, SceneFileWiresTheControlsToTheirParts) {
-  RegisterControlComponents(engine.Registry());
+  RegisterPresentationComponents(engine.Registry());
   const char* scene = R"({"format": "kestrova-scene", "version": 1, "objects": [
     {"name": "Panel", "components": [
       {"type": "Image", "sprite": "a"},

@@ -11,7 +11,7 @@
 #include "platform/save_store.h"
 #include "platform/ui.h"
 #include "presentation/localize_image.h"
-#include "presentation/register_controls.h"
+#include "presentation/register_components.h"
 #include "progress/global_records.h"
 #include "stage/localize_touch_area_image.h"
 #include "stage/register_components.h"
@@ -133,7 +133,7 @@ TEST(LocalizeImageTest, SceneFileWiresBothPictures) {
   test::TempDir dir;
   platform::Engine engine(platform::EngineSettings{dir.Path() / "content", dir.Path() / "saves"},
                           std::make_unique<platform::FixedDeviceInfo>("English"));
-  RegisterControlComponents(engine.Registry());
+  RegisterPresentationComponents(engine.Registry());
   RegisterStageComponents(engine.Registry());
   const char* scene = R"({"format": "kestrova-scene", "version": 1, "objects": [
     {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [

@@ -14,7 +14,7 @@
 #include "platform/fields.h"
 #include "platform/transform.h"
 #include "presentation/animator_fixture.h"
-#include "presentation/register_animators.h"
+#include "presentation/register_components.h"
 
 namespace kestrova {
 namespace {
@@ -169,7 +169,7 @@ TEST_F(ObjectAnimatorTest, NewAnimatorHasTheAuthoringDefaults) {
 }
 
 TEST_F(ObjectAnimatorTest, SceneFileSetsTheShakeGroupByItsFieldNames) {
-  RegisterAnimatorComponents(engine.Registry());
+  RegisterPresentationComponents(engine.Registry());
   const char* scene = R"({"format": "kestrova-scene", "version": 1, "objects": [
     {"name": "Drawer", "children": [{"name": "Front", "transform": {"position": [0, 0, 2]}}],
      "components": [{"type": "ObjectAnimator", "_door1": "Drawer/Front", "_opened": true,

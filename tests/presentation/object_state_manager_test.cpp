@@ -12,7 +12,7 @@
 #include "presentation/animation_animator.h"
 #include "presentation/animator_fixture.h"
 #include "presentation/object_animator.h"
-#include "presentation/register_animators.h"
+#include "presentation/register_components.h"
 #include "stage/stage_manager.h"
 #include "stage/touch_event.h"
 
@@ -361,7 +361,7 @@ TEST_F(ObjectStateManagerTest, AuthoringAidsMakeSureOfOneEmptyEntry) {
 
 TEST_F(ObjectStateManagerTest, ResumedStageShowsTheSavedProgressFromTheFirstFrame) {
   engine.Registry().Register<StageManager>();
-  RegisterAnimatorComponents(engine.Registry());
+  RegisterPresentationComponents(engine.Registry());
   const char* sceneText = R"({"format": "kestrova-scene", "version": 1, "objects": [
     {"name": "Stage", "components": [{"type": "StageManager"}]},
     {"name": "Safe", "children": [

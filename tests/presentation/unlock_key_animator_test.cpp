@@ -15,7 +15,7 @@
 #include "platform/fields.h"
 #include "platform/transform.h"
 #include "presentation/animator_fixture.h"
-#include "presentation/register_controls.h"
+#include "presentation/register_components.h"
 
 namespace kestrova {
 namespace {
@@ -164,7 +164,7 @@ TEST_F(UnlockKeyAnimatorTest, NewAnimatorHasTheAuthoringDefaults) {
 }
 
 TEST_F(UnlockKeyAnimatorTest, SceneFileSetsTheFieldsAndTheKeyPoseIsCapturedOnCreation) {
-  RegisterControlComponents(engine.Registry());
+  RegisterPresentationComponents(engine.Registry());
   const char* scene = R"({"format": "kestrova-scene", "version": 1, "objects": [
     {"name": "Safe", "children": [
        {"name": "Key", "transform": {"position": [1, 2, 3], "rotation": [0, 45, 0]}},

@@ -1,11 +1,7 @@
-#include "home/game_components.h"
+#include "game_components.h"
 
 #include "home/register_components.h"
-#include "presentation/register_animators.h"
-#include "presentation/register_animators2.h"
-#include "presentation/register_buttons.h"
 #include "presentation/register_components.h"
-#include "presentation/register_controls.h"
 #include "progress/register_components.h"
 #include "stage/register_components.h"
 #include "toolkit/register_components.h"
@@ -18,10 +14,6 @@ void RegisterGameComponents(platform::ComponentRegistry& registry) {
   RegisterProgressComponents(registry);
   RegisterPresentationComponents(registry);
   RegisterHomeComponents(registry);
-  RegisterAnimatorComponents(registry);
-  RegisterMoreAnimatorComponents(registry);
-  RegisterButtonComponents(registry);
-  RegisterControlComponents(registry);
   RegisterStageComponents(registry);
   RegisterUiComponents(registry);
 }

@@ -2,25 +2,24 @@
 // executed, and whether a restriction (alternative groups plus a closing
 // list) lets an event, room move, object state or ambience apply. Both only
 // read the progress lists and the in-memory object actions.
-#include "stage/stage_manager.h"
+#include "stage/stage_progress.h"
 
 #include <algorithm>
 
-
 namespace kestrova {
 
-bool StageManager::HasPrefix(std::string_view eventId, std::string_view prefix) {
+bool StageProgress::HasPrefix(std::string_view eventId, std::string_view prefix) {
   return eventId.size() >= prefix.size() && eventId.substr(0, prefix.size()) == prefix;
 }
 
-bool StageManager::IsAvailableActionItem(const std::string& actionId) const {
+bool StageProgress::IsAvailableActionItem(const std::string& actionId) const {
   for (const ObjectActionItem& action : _objectActionItemList) {
     if (action.actionId == actionId) return action.isExecuted;
   }
   return false;
 }
 
-std::optional<bool> StageManager::SavedExecutedState(const std::string& eventId) const {
+std::optional<bool> StageProgress::SavedExecutedState(const std::string& eventId) const {
   if (HasPrefix(eventId, PREFIX_GIMMICK)) {
     const SaveGimmick* gimmick = GimmickExistsInSaveData(eventId);
     return gimmick && gimmick->isExecuted;
@@ -36,17 +35,17 @@ std::optional<bool> StageManager::SavedExecutedState(const std::string& eventId)
   return std::nullopt;
 }
 
-bool StageManager::IsExecutedEvent(const std::string& eventId) const {
+bool StageProgress::IsExecutedEvent(const std::string& eventId) const {
   if (eventId.empty()) return true;
   if (std::optional<bool> saved = SavedExecutedState(eventId)) return *saved;
   if (HasPrefix(eventId, PREFIX_OBJECT_ACTION)) return IsAvailableActionItem(eventId);
   return false;
 }
 
-bool StageManager::CheckAndOrLockRestrictItem(bool useAndOrLockRestrictEnableList,
-                                              const std::vector<AndOrLockRestrictListItem>& andOrLockRestrictEnableList,
-                                              bool useAndAllRestrictEnableList,
-                                              const std::vector<std::string>& andAllRestrictEnableList) const {
+bool StageProgress::CheckAndOrLockRestrictItem(bool useAndOrLockRestrictEnableList,
+                                               const std::vector<AndOrLockRestrictListItem>& andOrLockRestrictEnableList,
+                                               bool useAndAllRestrictEnableList,
+                                               const std::vector<std::string>& andAllRestrictEnableList) const {
   if (useAndOrLockRestrictEnableList && !andOrLockRestrictEnableList.empty()) {
     const auto holds = [this](const AndOrLockRestrictItem& condition) {
       const std::string& id = condition.andOrLockRestrictId;
@@ -71,7 +70,7 @@ bool StageManager::CheckAndOrLockRestrictItem(bool useAndOrLockRestrictEnableLis
   return true;
 }
 
-bool StageManager::CheckAndOrLockRestrictItem(const TouchEventItem& item) const {
+bool StageProgress::CheckAndOrLockRestrictItem(const TouchEventItem& item) const {
   return CheckAndOrLockRestrictItem(item.useAndOrLockRestrictEnableList, item.andOrLockRestrictEnableList,
                                     item.useAndAllRestrictEnableList, item.andAllRestrictEnableList);
 }
