@@ -7,7 +7,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "home/game_components.h"
+#include "game_components.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "progress/global_records.h"
