@@ -497,6 +497,9 @@ class StageManager : public SceneSingleton<StageManager> {
   // it, one whose restriction fails is passed over; when none decides, it is
   // hidden. Only progress and the selection count, never what it showed before.
   bool TouchAreaShows(const TouchEvent& touchEvent) const;
+  // Changes the selected item; when it differs, the current room's touch
+  // areas and those of the inspected item's state follow at once.
+  void ChangeSelectedItem(std::optional<std::string> itemId);
 
   // ---- run-time state: items ----
   std::optional<std::string> _selectedItemId;
