@@ -431,6 +431,8 @@ class StageManager : public SceneSingleton<StageManager> {
   bool RefreshMainCameraAndRoom(const std::string& roomId, bool forceRefresh, MoveRoomType moveType,
                                 bool useRelayRoom, const std::string& relayRoomId, bool isGimmick, bool isMuteSe);
   void RefreshRoomObjects(const Room& room);
+  // Shows each touch area under `parentEvents` that has entries exactly when
+  // TouchAreaShows holds.
   void RefreshRoomAndItemEvents(platform::GameObject* parentEvents);
   void RefreshMoveButtons();
   void ShowMoveButtons();
@@ -524,6 +526,15 @@ class StageManager : public SceneSingleton<StageManager> {
   // Puts the inspected item into another state: closes an item gimmick,
   // resets the item's object actions, shows the state's pose and areas.
   void SwitchInspectedItemState(const std::string& itemStateId);
+
+  // Whether a touch area shows: walking its entries in order, one whose
+  // required item is not selected hides it, one whose restriction holds shows
+  // it, one whose restriction fails is passed over; when none decides, it is
+  // hidden. Only progress and the selection count, never what it showed before.
+  bool TouchAreaShows(const TouchEvent& touchEvent) const;
+  // Changes the selected item; when it differs, the current room's touch
+  // areas and those of the inspected item's state follow at once.
+  void ChangeSelectedItem(std::optional<std::string> itemId);
 
   // ---- run-time state: items ----
   std::optional<std::string> _selectedItemId;

@@ -2,6 +2,7 @@
 // selected item, placing items into the scene and taking them back, the
 // inventory cells, the selection, and the item popup with its states.
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -74,7 +75,7 @@ void StageManager::RemoveItem(const std::string& itemId, bool saveFile) {
       --entry.itemCount;
       KLOG_DEBUG("stage", "アイテム：{}　１つ削除", itemId);
     }
-    if (entry.itemCount == 0 && _selectedItemId == itemId) _selectedItemId.reset();
+    if (entry.itemCount == 0 && _selectedItemId == itemId) ChangeSelectedItem(std::nullopt);
     break;
   }
   if (saveFile) SaveProcessForItems();
@@ -110,7 +111,7 @@ void StageManager::RemoveItem(const std::vector<kestrova::RemoveItem>& itemIdLis
         RefreshStates(info->refreshObjectStateManager);
       }
     }
-    if (inventory[index].itemCount == 0 && _selectedItemId == removal.itemId) _selectedItemId.reset();
+    if (inventory[index].itemCount == 0 && _selectedItemId == removal.itemId) ChangeSelectedItem(std::nullopt);
   }
   if (saveFile) SaveProcessForItems();
 }
@@ -232,7 +233,7 @@ void StageManager::RefreshItemListView() {
 void StageManager::TouchItemInList(ListItemButton& button) {
   if (!_isAvailableTouch) return;
   PlaySE("button_switch14");
-  _selectedItemId = button.GetItemId();
+  ChangeSelectedItem(button.GetItemId());
   ListItemButton* last = _lastListItemButton.Get();
   if (last != &button) {
     if (last) last->CancelSelectedItem();
@@ -244,6 +245,19 @@ void StageManager::TouchItemInList(ListItemButton& button) {
     CancelGimmickCanvas();
   }
   _lastListItemButton = &button;
+}
+
+void StageManager::ChangeSelectedItem(std::optional<std::string> itemId) {
+  if (_selectedItemId == itemId) return;
+  _selectedItemId = std::move(itemId);
+  // An area that needs an item appears or goes where the player stands.
+  RefreshRoomAndItemEvents(_lastRoomEvent.Get());
+  if (!IsAvailableItemCamera()) return;
+  if (const platform::GameObject* group = _savedItemEvent.Get()) {
+    for (const auto& state : group->Children()) {
+      if (!state->IsDestroying() && state->ActiveSelf()) RefreshRoomAndItemEvents(state.get());
+    }
+  }
 }
 
 // ---- the popup ----

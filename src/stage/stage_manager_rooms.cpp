@@ -260,27 +260,23 @@ void StageManager::RefreshRoomObjects(const Room& room) {
   SwitchRoomObject(mask, _lastCameraMask, true);
 }
 
+bool StageManager::TouchAreaShows(const TouchEvent& touchEvent) const {
+  for (const TouchEventItem& entry : touchEvent.EventItemList) {
+    if (!touchEvent.CheckRequiredItem(entry)) return false;
+    if (CheckAndOrLockRestrictItem(entry)) return true;
+  }
+  return false;
+}
+
 void StageManager::RefreshRoomAndItemEvents(platform::GameObject* parentEvents) {
   if (!parentEvents) return;
   for (const auto& child : parentEvents->Children()) {
     const TouchEvent* touchEvent = child->GetComponent<TouchEvent>();
-    if (!touchEvent) continue;
-    for (const TouchEventItem& entry : touchEvent->EventItemList) {
-      if (!touchEvent->CheckRequiredItem(entry)) {
-        SetActiveIfDiffers(child.get(), false);
-        break;
-      }
-      const bool active = child->ActiveSelf();
-      if (CheckAndOrLockRestrictItem(entry)) {
-        if (!active) {
-          child->SetActive(true);
-          break;
-        }
-      } else if (active) {
-        child->SetActive(false);
-        break;
-      }
-    }
+    // An area without entries of its own has nothing to decide by: it keeps
+    // the state it was laid out with (a cover that catches taps, an area
+    // that borrows a linked list).
+    if (!touchEvent || touchEvent->EventItemList.empty()) continue;
+    SetActiveIfDiffers(child.get(), TouchAreaShows(*touchEvent));
   }
 }
 

@@ -545,6 +545,121 @@ TEST(SelectionTest, CellRunsItsCallbackBeforeTheStageSeesTheTap) {
   EXPECT_FALSE(cell->overImage->IsEnabled());
 }
 
+// ---- the selection and the areas that need an item ----
+
+// Lays the item's cell out as slot `slot` of a strip along the bottom edge,
+// with a picture that catches the pointer, so that taps reach it through the
+// engine's pointer queue as a finger's do.
+platform::GameObject& LayOutCell(StageFixture& stage, const std::string& itemId, int slot) {
+  ListItemButton* cell = stage.Manager().FindListItemButton(itemId);
+  EXPECT_NE(cell, nullptr) << "no cell for " << itemId;
+  platform::GameObject& object = cell->GetGameObject();
+  platform::RectTransform& rect = *object.GetComponent<platform::RectTransform>();
+  rect.SetAnchors(glm::vec2(0.0f), glm::vec2(0.0f));
+  rect.SetSizeDelta(glm::vec2(80.0f));
+  rect.SetAnchoredPosition(glm::vec2(40.0f + 80.0f * static_cast<float>(slot), 40.0f));
+  object.AddComponent<platform::Image>();
+  return object;
+}
+
+// A press and release in the middle of the object, through the pointer queue.
+void TapOnScreen(StageFixture& stage, const platform::GameObject& object) {
+  ASSERT_TRUE(stage.Engine().Input().TapObject(object)) << object.Name() << " has no place on the screen";
+  stage.Step();
+}
+
+TouchEventItem UsesUp(const std::string& itemId, const std::string& keyEventId) {
+  TouchEventItem entry = MakeEntry(TouchEventType::KEY_EVENT, keyEventId);
+  entry.isOnetimeEvent = true;
+  entry.useRequiredItem = true;
+  entry.requiredItemList.push_back(RequiredItem{itemId, true, {}});
+  return entry;
+}
+
+TEST(SelectionAreasTest, SelectingTheItemShowsItsAreaWhereThePlayerStandsAndItWorksThere) {
+  StageFixture stage;
+  stage.AddRoom("r01");
+  TouchEvent& keyhole = stage.AddTouchArea("r01", "Keyhole", {UsesUp("key", "ke_unlocked")});
+  // The upper half of the screen, clear of the inventory.
+  keyhole.GetComponent<platform::RectTransform>()->SetAnchors(glm::vec2(0.0f, 0.5f), glm::vec2(1.0f));
+  stage.Begin("r01");
+  StageManager& m = stage.Manager();
+  stage.GiveItem("key");
+  stage.GiveItem("coin");
+  platform::GameObject& key = LayOutCell(stage, "key", 0);
+  platform::GameObject& coin = LayOutCell(stage, "coin", 1);
+  platform::GameObject& area = keyhole.GetGameObject();
+  ASSERT_FALSE(area.ActiveSelf()) << "no key selected on arrival";
+
+  TapOnScreen(stage, key);
+  EXPECT_EQ(m.GetSelectedItemId(), "key");
+  EXPECT_TRUE(area.ActiveSelf()) << "shown at once, without leaving the room";
+  EXPECT_EQ(m.GetCurrentRoomId(), "r01");
+  EXPECT_EQ(m.GetLastRoomId(), std::nullopt);
+
+  TapOnScreen(stage, coin);
+  EXPECT_EQ(m.GetSelectedItemId(), "coin");
+  EXPECT_FALSE(area.ActiveSelf()) << "another item selected hides it again";
+
+  TapOnScreen(stage, key);
+  ASSERT_TRUE(area.ActiveSelf());
+  TapOnScreen(stage, area);
+  EXPECT_TRUE(m.IsExecutedEvent("ke_unlocked"));
+  EXPECT_THAT(SavedItems(stage), ElementsAre(SaveItem{"key", 0}, SaveItem{"coin", 1}));
+  EXPECT_EQ(m.GetSelectedItemId(), std::nullopt);
+  EXPECT_EQ(m.FindListItemButton("key"), nullptr);
+  EXPECT_FALSE(area.ActiveSelf()) << "the key is used up";
+}
+
+TEST(SelectionAreasTest, SelectingAnItemWhileAnotherIsInspectedShowsThePopupsAreaThatNeedsIt) {
+  StageFixture stage;
+  stage.AddRoom("r01");
+  stage.AddItemModel("box", {"boxa"});
+  TouchEvent& hollow = stage.AddItemTouchArea("boxa", "Hollow", {UsesUp("gem", "ke_gem_set")});
+  hollow.GetTransform().SetLocalPosition(glm::vec3(0.0f, 0.0f, 5.0f));
+  // The popup picture, above the inventory: its ray caster carries a tap on
+  // it through the item camera into the item stage.
+  platform::GameObject& picture = stage.Engine().Find("Canvas")->AddChild("Popup");
+  platform::RectTransform& pictureRect = picture.AddComponent<platform::RectTransform>();
+  pictureRect.SetSizeDelta(glm::vec2(320.0f));
+  pictureRect.SetAnchoredPosition(glm::vec2(0.0f, 60.0f));
+  platform::Image& pictureImage = picture.AddComponent<platform::Image>();
+  RenderTextureRaycaster& raycaster = picture.AddComponent<RenderTextureRaycaster>();
+  raycaster.renderItemCamera.Set(&stage.ItemCamera());
+  raycaster.renderTextureImage.Set(&pictureImage);
+  raycaster.renderTextureImageRect.Set(&pictureRect);
+  stage.ItemCamera().aspect = 1.0f;
+  stage.Begin("r01");
+  StageManager& m = stage.Manager();
+  stage.GiveItem("box");
+  stage.GiveItem("gem");
+  platform::GameObject& box = LayOutCell(stage, "box", 0);
+  platform::GameObject& gem = LayOutCell(stage, "gem", 1);
+  platform::GameObject& area = hollow.GetGameObject();
+
+  TapOnScreen(stage, box);
+  TapOnScreen(stage, box);
+  ASSERT_EQ(m.GetPopupItemId(), "box");
+  EXPECT_FALSE(area.ActiveSelf()) << "the box itself is selected";
+
+  TapOnScreen(stage, gem);
+  EXPECT_EQ(m.GetSelectedItemId(), "gem");
+  EXPECT_EQ(m.GetPopupItemId(), "box") << "the popup stays on the box";
+  EXPECT_TRUE(area.ActiveSelf());
+
+  TapOnScreen(stage, box);
+  EXPECT_EQ(m.GetPopupItemId(), "box");
+  EXPECT_FALSE(area.ActiveSelf()) << "the gem no longer selected";
+
+  TapOnScreen(stage, gem);
+  ASSERT_TRUE(area.ActiveSelf());
+  TapOnScreen(stage, picture);
+  EXPECT_TRUE(m.IsExecutedEvent("ke_gem_set"));
+  EXPECT_EQ(m.GetSelectedItemId(), std::nullopt);
+  EXPECT_TRUE(m.IsAvailableItemCamera()) << "the popup stays open";
+  EXPECT_FALSE(area.ActiveSelf()) << "the gem is used up";
+}
+
 TEST(PopupTest, OpeningSwitchesModelsGroupsLightAndCanvases) {
   StageFixture stage;
   stage.AddRoom("r01");

@@ -491,54 +491,73 @@ TEST(RoomSwitchTest, ForcedRefreshReevaluatesTheCurrentRoomWithoutMoving) {
 
 // ---- touch-area visibility ----
 
+// Whether an area shows follows from progress and the selection alone: every
+// row gives its answer from either starting state, refresh after refresh.
 struct VisibilityCase {
   const char* name;
   std::vector<TouchEventItem> entries;
-  bool startActive;
-  bool afterFirst;
-  bool afterSecond;
+  const char* selected;       // the item selected in the inventory, or null
+  std::optional<bool> shown;  // none: the area keeps the state it starts in
 };
 
 TouchEventItem Passing() { return MakeEntry(TouchEventType::KEY_EVENT, "ke_a"); }
 TouchEventItem Failing() { return WithCondition(MakeEntry(TouchEventType::KEY_EVENT, "ke_b"), "ke_never", true); }
-TouchEventItem NeedsKey() {
-  TouchEventItem item = MakeEntry(TouchEventType::KEY_EVENT, "ke_c");
+TouchEventItem NeedsKey(TouchEventItem item = MakeEntry(TouchEventType::KEY_EVENT, "ke_c")) {
   item.useRequiredItem = true;
   item.requiredItemList.push_back(RequiredItem{"key", false, {}});
   return item;
 }
+TouchEventItem NeedsKeyAndFails() { return NeedsKey(Failing()); }
 
 class VisibilityTest : public ::testing::TestWithParam<VisibilityCase> {};
 
 TEST_P(VisibilityTest, EntriesDecideWhetherTheAreaShows) {
   const VisibilityCase& c = GetParam();
-  StageFixture stage;
-  stage.AddRoom("r01");
-  stage.AddRoom("r02");
-  TouchEvent& area = stage.AddTouchArea("r01", "Area", c.entries);
-  stage.Begin("r02");
-  StageManager& m = stage.Manager();
-  platform::GameObject& object = area.GetGameObject();
-  object.SetActive(c.startActive);
+  for (const bool startActive : {false, true}) {
+    SCOPED_TRACE(startActive ? "starting shown" : "starting hidden");
+    StageFixture stage;
+    stage.AddRoom("r01");
+    stage.AddRoom("r02");
+    TouchEvent& area = stage.AddTouchArea("r01", "Area", c.entries);
+    stage.Begin("r02");
+    StageManager& m = stage.Manager();
+    if (c.selected) {
+      stage.GiveItem(c.selected);
+      stage.SelectItem(c.selected);
+      ASSERT_EQ(m.GetSelectedItemId(), c.selected);
+    }
+    platform::GameObject& object = area.GetGameObject();
+    object.SetActive(startActive);
 
-  m.RefreshRoomAndItemEvents(&stage.RoomGroup("r01"));
-  EXPECT_EQ(object.ActiveSelf(), c.afterFirst);
-  m.RefreshRoomAndItemEvents(&stage.RoomGroup("r01"));
-  EXPECT_EQ(object.ActiveSelf(), c.afterSecond);
+    for (int refresh = 1; refresh <= 3; ++refresh) {
+      m.RefreshRoomAndItemEvents(&stage.RoomGroup("r01"));
+      EXPECT_EQ(object.ActiveSelf(), c.shown.value_or(startActive)) << "after refresh " << refresh;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Areas, VisibilityTest,
     ::testing::Values(
-        // The pass keeps the scan going on a visible area; the fail then hides
-        // it, and the next refresh's pass shows it again.
-        VisibilityCase{"PassThenFailToggles", {Passing(), Failing()}, true, false, true},
-        VisibilityCase{"FailThenPassOnHiddenShows", {Failing(), Passing()}, false, true, false},
-        VisibilityCase{"PassingAreaShows", {Passing()}, false, true, true},
-        VisibilityCase{"FailingAreaHides", {Failing()}, true, false, false},
-        VisibilityCase{"MissingRequiredItemHides", {NeedsKey(), Passing()}, true, false, false},
-        VisibilityCase{"ExhaustedEntriesKeepTheState", {Passing(), Passing()}, true, true, true},
-        VisibilityCase{"NoEntriesKeepTheState", {}, false, false, false}),
+        VisibilityCase{"PassingAreaShows", {Passing()}, nullptr, true},
+        VisibilityCase{"FailingAreaHides", {Failing()}, nullptr, false},
+        VisibilityCase{"EveryEntryPassingShows", {Passing(), Passing()}, nullptr, true},
+        VisibilityCase{"NoDecidingEntryHides", {Failing(), Failing()}, nullptr, false},
+        // A pass decides at once: what comes after it is never looked at.
+        VisibilityCase{"PassThenFailShows", {Passing(), Failing()}, nullptr, true},
+        VisibilityCase{"PassThenMissingItemShows", {Passing(), NeedsKey()}, nullptr, true},
+        // A failing restriction is passed over, and the next entry decides.
+        VisibilityCase{"FailThenPassShows", {Failing(), Passing()}, nullptr, true},
+        VisibilityCase{"FailThenMissingItemHides", {Failing(), NeedsKey(), Passing()}, nullptr, false},
+        VisibilityCase{"MissingRequiredItemHides", {NeedsKey(), Passing()}, nullptr, false},
+        VisibilityCase{"OtherItemSelectedHides", {NeedsKey(), Passing()}, "coin", false},
+        VisibilityCase{"SelectedItemShows", {NeedsKey()}, "key", true},
+        // The item check comes before the restriction; with the item
+        // selected, a failing restriction is passed over like any other.
+        VisibilityCase{"ItemCheckBeforeTheRestrictionHides", {NeedsKeyAndFails(), Passing()}, nullptr, false},
+        VisibilityCase{"SelectedItemWithAFailingRestrictionIsPassedOver", {NeedsKeyAndFails(), Passing()}, "key",
+                       true},
+        VisibilityCase{"NoEntriesKeepTheState", {}, nullptr, std::nullopt}),
     CaseName<VisibilityCase>);
 
 // ---- move buttons ----
