@@ -11,13 +11,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -68,8 +68,10 @@ struct FrameTime {
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// Everything that still moves: a fade, a tween, a busy touch event.
-class FrameBench {
+// Plays a stage through the walkthrough runner, every frame it asks for
+// drawn and timed; taps are pointer events on the engine's queue, as the
+// window's own are.
+class FrameBench : public WalkthroughDriver {
  public:
   FrameBench(platform::Engine& engine, desktop::DesktopApp& app, const BenchOptions& options)
       : _engine(engine), _app(app), _options(options), _delta(1.0f / static_cast<float>(options.fps)) {
@@ -82,67 +84,49 @@ class FrameBench {
   int Moves() const { return _moves; }
   const std::set<std::string>& RoomsVisited() const { return _rooms; }
 
-  // One drawn frame; `step` advances the engine by exactly one frame.
-  void Frame(const std::function<void()>& step, std::string action = {}) {
+  // ---- the driver ----
+  void Pointer(const platform::PointerEvent& event) override {
+    _engine.Input().Push(event);
+    _nextAction = fmt::format("pointer {} at ({:.0f}, {:.0f})",
+                              event.type == platform::PointerEventType::Down ? "down"
+                              : event.type == platform::PointerEventType::Up ? "up"
+                                                                             : "move",
+                              event.position.x, event.position.y);
+  }
+  void BackKey() override {
+    const std::optional<glm::vec2> point = BackKeyPoint(_engine);
+    if (!point) return;
+    Pointer({platform::PointerEventType::Down, *point, 0});
+    Pointer({platform::PointerEventType::Up, *point, 0});
+  }
+  // One drawn frame, timed; nothing once the frames are all played.
+  void Frame(float seconds) override {
+    if (Full()) return;
     const Clock::time_point start = Clock::now();
-    step();
+    _engine.Step(seconds);
     const Clock::time_point stepped = Clock::now();
     _app.HandleEvents();
     _app.Render();
     glFinish();
-    _times.push_back({Milliseconds(stepped - start), Milliseconds(Clock::now() - stepped), std::move(action)});
+    _times.push_back({Milliseconds(stepped - start), Milliseconds(Clock::now() - stepped), std::exchange(_nextAction, {})});
   }
-  void Frames(int count) {
-    for (int i = 0; i < count && !Full(); ++i) Frame([this] { _engine.Step(_delta); });
-  }
-  // Frames until nothing moves, at most `seconds`' worth; false when it did
-  // not settle (true when the frames ran out first).
-  bool Settle(double seconds) {
-    const int limit = static_cast<int>(seconds * _options.fps) + 1;
-    Frames(1);
-    for (int i = 0; !IsStageSettled(_engine); ++i) {
-      if (i >= limit || Full()) return Full();
-      Frames(1);
-    }
-    return true;
-  }
+  std::string Screenshot(const std::string&) override { return {}; }  // nothing to measure
 
-  // Plays the script's actions, each drawn frame timed. Actions that step
-  // one frame themselves (taps, a new game) are played through a one-line
-  // walkthrough as one frame; checks run between frames. False, with the
-  // problem on `err`, when an action fails.
+  // Plays the script, each drawn frame timed. False, with the problem on
+  // `err`, when an action fails before the frames are all played.
   bool PlayScript(const std::string& text, const std::string& fileName, std::ostream& err) {
     std::string error;
-    const std::optional<Walkthrough> script = Walkthrough::Parse(text, fileName, error);
+    std::optional<Walkthrough> script = Walkthrough::Parse(text, fileName, error);
     if (!script) {
       err << error << "\n";
       return false;
     }
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-
-    for (const Walkthrough::Command& c : script->Commands()) {
-      if (Full()) return true;
-      if (const auto* step = std::get_if<walk::Step>(&c.action)) {
-        Frames(step->frames);
-      } else if (const auto* wait = std::get_if<walk::Wait>(&c.action)) {
-        Frames(static_cast<int>(std::ceil(wait->seconds * _options.fps - 1e-4)));
-      } else if (const auto* settle = std::get_if<walk::Settle>(&c.action)) {
-        if (!Settle(settle->seconds)) {
-          err << fileName << ":" << c.line << ": the stage did not settle\n";
-          return false;
-        }
-      } else if (std::holds_alternative<walk::Screenshot>(c.action) || std::holds_alternative<walk::Print>(c.action)) {
-        continue;  // nothing to measure
-      } else {
-        // Padded to its own line number, so errors point into the file.
-        const std::string one =
-            std::string(static_cast<std::size_t>(c.line - 1), '\n') + lines.at(static_cast<std::size_t>(c.line - 1));
-        if (!RunAction(one, fileName, !std::holds_alternative<walk::Expect>(c.action), err)) return false;
-      }
-    }
-    return true;
+    script->frameDelta = _delta;
+    std::ostringstream out;
+    std::ostringstream problems;
+    if (script->Run(_engine, *this, out, problems) == 0 || Full()) return true;
+    err << problems.str();
+    return false;
   }
 
   // Moves between rooms until the frames are all played: each time the next
@@ -159,44 +143,27 @@ class FrameBench {
       }
       if (!shown.empty()) {
         std::ostringstream ignored;
-        if (RunAction("tap " + shown[turn++ % shown.size()], "(wander)", true, ignored)) {
+        if (PlayScript("tap " + shown[turn++ % shown.size()] + "\n", "(wander)", ignored)) {
           ++_moves;
         } else {
           ++_failedActions;
         }
-        Settle(5.0);
+        PlayScript("settle 5\n", "(wander)", ignored);
         const StageManager* stage = StageManager::Instance(_engine);
         if (const std::optional<std::string> room = stage ? stage->GetCurrentRoomId() : std::nullopt)
           _rooms.insert(*room);
       }
-      Frames(std::max(1, _options.fps / 2));
+      for (int i = 0; i < std::max(1, _options.fps / 2); ++i) Frame(_delta);
     }
   }
 
  private:
-  bool RunAction(const std::string& line, const std::string& fileName, bool steps, std::ostream& err) {
-    std::string error;
-    std::optional<Walkthrough> one = Walkthrough::Parse(line, fileName, error);
-    if (!one) {
-      err << error << "\n";
-      return false;
-    }
-    one->frameDelta = _delta;
-    std::ostringstream out;
-    int result = 0;
-    if (steps) {
-      Frame([&] { result = one->Run(_engine, out, err); }, line.substr(line.find_first_not_of('\n')));
-    } else {
-      result = one->Run(_engine, out, err);
-    }
-    return result == 0;
-  }
-
   platform::Engine& _engine;
   desktop::DesktopApp& _app;
   const BenchOptions& _options;
   float _delta;
   std::vector<FrameTime> _times;
+  std::string _nextAction;  // what the next frame plays, when more than a step
   int _failedActions = 0;
   int _moves = 0;
   std::set<std::string> _rooms;  // by the moves
@@ -257,7 +224,7 @@ int Run(const BenchOptions& options, const std::string& script, const std::files
   }
 
   FrameBench bench(engine, *app, options);
-  bench.Frames(1);  // the scene's first frame starts it
+  bench.Frame(1.0f / static_cast<float>(options.fps));  // the scene's first frame starts it
   if (!bench.PlayScript(script, options.scriptFile.string(), std::cerr)) return 1;
   const std::size_t scriptFrames = bench.Times().size();
   bench.Wander("StaticCanvas/MoveButtons");
