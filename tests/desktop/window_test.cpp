@@ -69,6 +69,10 @@ TEST(Letterbox, WindowPointsMapToLogicalPoints) {
     const glm::vec2 p = WindowToLogical(c.point, c.window, c.drawable);
     EXPECT_NEAR(p.x, c.expected.x, 1e-3f);
     EXPECT_NEAR(p.y, c.expected.y, 1e-3f);
+    // And back: where a scripted click must land on the window.
+    const glm::vec2 back = LogicalToWindow(c.expected, c.window, c.drawable);
+    EXPECT_NEAR(back.x, c.point.x, 1e-3f);
+    EXPECT_NEAR(back.y, c.point.y, 1e-3f);
   }
 }
 
@@ -257,6 +261,15 @@ TEST_F(DesktopAppTest, PressesAndTouchesBecomePointerEventsInLogicalCoordinates)
         {PointerEventType::Down, {120, 200}, 2},
         {PointerEventType::Up, {240, 600}, 1},
         {PointerEventType::Up, {120, 200}, 2}}},
+      {"mouse motion is a move, pressed or not",
+       [] {
+         SDL_Event e{};
+         e.type = SDL_MOUSEMOTION;
+         e.motion.x = 200;
+         e.motion.y = 300;
+         SDL_PushEvent(&e);
+       },
+       {{PointerEventType::Move, {200, 500}, 0}}},
       {"a freed finger slot is reused",
        [] {
          PushFinger(SDL_FINGERDOWN, 90, 0.0f, 0.0f);
@@ -275,6 +288,27 @@ TEST_F(DesktopAppTest, PressesAndTouchesBecomePointerEventsInLogicalCoordinates)
       EXPECT_NEAR(got[i].position.x, c.expected[i].position.x, 1e-3f) << i;
       EXPECT_NEAR(got[i].position.y, c.expected[i].position.y, 1e-3f) << i;
     }
+  }
+}
+
+// A scripted click goes onto SDL's queue as the mouse's would and comes back
+// through the window's mapping at the logical point it was aimed at.
+TEST_F(DesktopAppTest, PushedMouseEventsComeBackAtTheirLogicalPoints) {
+  using Kind = WindowEvent::Kind;
+  Window& window = _app->GetWindow();
+  ASSERT_TRUE(window.PushMouseEvent(Kind::PointerDown, {120.0f, 600.0f}));
+  ASSERT_TRUE(window.PushMouseEvent(Kind::PointerMove, {300.0f, 100.0f}));
+  ASSERT_TRUE(window.PushMouseEvent(Kind::PointerUp, {300.0f, 100.0f}));
+  EXPECT_FALSE(window.PushMouseEvent(Kind::Quit, {0.0f, 0.0f}));
+  const std::vector<platform::PointerEvent> got = Delivered();
+  ASSERT_EQ(got.size(), 3u);
+  const platform::PointerEventType types[] = {platform::PointerEventType::Down, platform::PointerEventType::Move,
+                                              platform::PointerEventType::Up};
+  const glm::vec2 points[] = {{120, 600}, {300, 100}, {300, 100}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(got[i].type, types[i]) << i;
+    EXPECT_NEAR(got[i].position.x, points[i].x, 1.0f) << i;
+    EXPECT_NEAR(got[i].position.y, points[i].y, 1.0f) << i;
   }
 }
 

@@ -63,6 +63,11 @@ for record in k01_atelier_clear k01_atelier_badge001 k01_atelier_badge002 k01_at
     echo "the atelier's last state lacks the earned record $record" >&2; exit 1; }
 done
 grep -q '"result":true' <<< "$cleared" || { echo "the atelier's last state has no result screen" >&2; exit 1; }
+# Played again on the save folder the clear left: its new-game starts over
+# (the scene reloads) and it plays through once more.
+"$kestrova" run --content "$content" --packages "$packages" --save "$work/atelier" --scene K01_Atelier \
+  --device-language English --script "$content/walkthroughs/K01_Atelier.walk" > /dev/null 2> "$work/atelier-again.log" || {
+  grep -v '^\[info\]' "$work/atelier-again.log" >&2; echo "the atelier replayed on its own save folder failed" >&2; exit 1; }
 # Its Japanese texts, in a new game of their own.
 "$kestrova" run --content "$content" --packages "$packages" --save "$work/atelier-ja" --scene K01_Atelier \
   --device-language Japanese --script "$content/walkthroughs/K01_Atelier.ja.walk" > /dev/null \
@@ -97,4 +102,4 @@ expect_failure "missing object" "bad_path.walk:2: no object at \"Nowhere/At/All\
 expect_failure "failed check" "failed_check.walk:3: expected room r02, found r01" run --script "$data/walkthroughs/failed_check.walk"
 expect_failure "broken scene" "EventItemList\[0\].eventType: unknown name \"KEY_EVNT\"" \
   "$kestrova" run --content "$data" --save "$work/save2" --scene BrokenStage --script "$data/walkthroughs/failed_check.walk"
-echo "walkthrough: fixture (2 halves), puzzle stage (to the clear; 2 halves), atelier (to the clear; Japanese texts; 2 halves) and example stage played, a damaged save survived, 4 bad inputs refused"
+echo "walkthrough: fixture (2 halves), puzzle stage (to the clear; 2 halves), atelier (to the clear, and again on its save; Japanese texts; 2 halves) and example stage played, a damaged save survived, 4 bad inputs refused"
