@@ -23,6 +23,7 @@
 #include "stage/stage_button.h"
 #include "stage/stage_fixture.h"
 #include "stage/touch_event.h"
+#include "toolkit/mot_fader.h"
 #include "ui/dialog_ok_controller.h"
 #include "ui/dialog_select_controller.h"
 #include "ui/popup_controller.h"
@@ -601,6 +602,27 @@ TEST_F(WalkthroughStageTest, TheBackKeyPressesADialogsCancelBeforeTheBackButton)
   // In r00 no back button is shown: the key presses nothing.
   r = Play("back\nsettle\nexpect room r00\n");
   EXPECT_EQ(r.code, 0) << r.err;
+}
+
+// `settle` waits for a fader that still covers the screen, even one that
+// has stopped fading (a scene reloading behind it), not only for fades.
+TEST_F(WalkthroughStageTest, SettleWaitsWhileAFaderCoversTheScreen) {
+  platform::GameObject& fader = stage.Engine().CreateObject("Fader");
+  fader.AddComponent<platform::Canvas>();
+  platform::CanvasGroup& group = fader.AddComponent<platform::CanvasGroup>();
+  platform::Image& image = fader.AddComponent<platform::Image>();
+  fader.AddComponent<MotFader>();
+  stage.Begin("r01");  // the opening fade ends with the overlay switched off
+  image.SetEnabled(true);
+  group.alpha = 0.5f;
+  Result r = Play("settle 0.2\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "t.walk:1: the stage did not settle within 0.2 s\n");
+  group.alpha = 0.0f;
+  EXPECT_EQ(Play("settle 0.2\n").code, 0) << "a clear overlay hides nothing";
+  group.alpha = 1.0f;
+  image.SetEnabled(false);
+  EXPECT_EQ(Play("settle 0.2\n").code, 0) << "a switched-off overlay hides nothing";
 }
 
 TEST_F(WalkthroughStageTest, ScreenshotCallsTheDriversHook) {
