@@ -6,6 +6,7 @@
 # resumes from where it was left.
 # usage: play_script_test.sh KESTROVA CONTENT PACKAGES WORKDIR
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/cleared_state.sh"
 kestrova="$1" content="$2" packages="$3" work="$4"
 rm -rf "$work"
 mkdir -p "$work"
@@ -21,12 +22,7 @@ fail() { grep -v '^\[info\]' "$1" >&2 || true; echo "$2" >&2; exit 1; }
 play "$work/atelier" --script "$content/walkthroughs/K01_Atelier.walk" > "$work/atelier.out" 2> "$work/atelier.log" || fail "$work/atelier.log" "the atelier in the window failed"
 grep -q '^played .* in the window on offscreen' "$work/atelier.out" || {
   echo "the script did not play in the offscreen window" >&2; exit 1; }
-cleared="$(grep '^{' "$work/atelier.out" | tail -n 1)"
-for record in k01_atelier_clear k01_atelier_badge001 k01_atelier_badge002 k01_atelier_badge003; do
-  grep -q "{\"id\":\"$record\",\"unlockRecord\":true}" <<< "$cleared" || {
-    echo "the atelier's last state in the window lacks the earned record $record" >&2; exit 1; }
-done
-grep -q '"result":true' <<< "$cleared" || { echo "the atelier's last state in the window has no result screen" >&2; exit 1; }
+expect_cleared "$(grep '^{' "$work/atelier.out" | tail -n 1)" k01_atelier "the atelier in the window"
 
 # Half a game, then a player opens the window on it (and plays a few frames),
 # then the other half in a new process: it only passes when the window kept

@@ -5,6 +5,7 @@
 # bad scenes stop with a clear message and a non-zero exit.
 # usage: walkthrough_test.sh KESTROVA CONTENT PACKAGES WORKDIR TESTDATA
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/cleared_state.sh"
 kestrova="$1" content="$2" packages="$3" work="$4" data="$5"
 rm -rf "$work"
 mkdir -p "$work"
@@ -35,12 +36,7 @@ puzzles() {
 }
 puzzles "$work/puzzles" English --script "$content/walkthroughs/S02_Puzzles.walk" > "$work/puzzles.json" 2> "$work/puzzles.log" || {
   grep -v '^\[info\]' "$work/puzzles.log" >&2; echo "the puzzle stage failed" >&2; exit 1; }
-cleared="$(tail -n 1 "$work/puzzles.json")"
-for record in s02_puzzles_clear s02_puzzles_badge001 s02_puzzles_badge002 s02_puzzles_badge003; do
-  grep -q "{\"id\":\"$record\",\"unlockRecord\":true}" <<< "$cleared" || {
-    echo "the puzzle stage's last state lacks the earned record $record" >&2; exit 1; }
-done
-grep -q '"result":true' <<< "$cleared" || { echo "the puzzle stage's last state has no result screen" >&2; exit 1; }
+expect_cleared "$(tail -n 1 "$work/puzzles.json")" s02_puzzles "the puzzle stage"
 # Left halfway (half a code, one swap of the tiles), then resumed in a new
 # process on the same save folder; played in Japanese.
 puzzles "$work/puzzles-resume" Japanese --script "$content/walkthroughs/S02_Puzzles.resume1.walk" > /dev/null \
@@ -57,12 +53,7 @@ puzzles "$work/puzzles-resume" Japanese --script "$content/walkthroughs/S02_Puzz
   --device-language English --script "$content/walkthroughs/K01_Atelier.walk" > "$work/atelier.json" \
   2> "$work/atelier.log" || {
   grep -v '^\[info\]' "$work/atelier.log" >&2; echo "the atelier failed" >&2; exit 1; }
-cleared="$(tail -n 1 "$work/atelier.json")"
-for record in k01_atelier_clear k01_atelier_badge001 k01_atelier_badge002 k01_atelier_badge003; do
-  grep -q "{\"id\":\"$record\",\"unlockRecord\":true}" <<< "$cleared" || {
-    echo "the atelier's last state lacks the earned record $record" >&2; exit 1; }
-done
-grep -q '"result":true' <<< "$cleared" || { echo "the atelier's last state has no result screen" >&2; exit 1; }
+expect_cleared "$(tail -n 1 "$work/atelier.json")" k01_atelier "the atelier"
 # Played again on the save folder the clear left: its new-game starts over
 # (the scene reloads) and it plays through once more.
 "$kestrova" run --content "$content" --packages "$packages" --save "$work/atelier" --scene K01_Atelier \
