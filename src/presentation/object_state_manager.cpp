@@ -1,5 +1,6 @@
 #include "presentation/object_state_manager.h"
 
+#include "platform/fields.h"
 #include "platform/log.h"
 #include "platform/scene3d.h"
 #include "presentation/base_animator.h"
@@ -7,6 +8,8 @@
 #include "stage/touch_event.h"  // the stage manager's header uses TouchEvent inline
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(ObjectStateManager)
 
 namespace {
 
