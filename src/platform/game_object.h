@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fields.h"
+#include "platform/fields_fwd.h"
 #include "platform/frame_time.h"
 #include "platform/task.h"
 #include "platform/transform.h"
