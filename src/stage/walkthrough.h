@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fields.h"
+#include "platform/fields_fwd.h"
 
 namespace kestrova {
 
