@@ -247,10 +247,10 @@ inline void JsonReader::FinishObject(std::initializer_list<std::string_view> all
 // Defines the field reader and writer that KESTROVA_COMPONENT declares, from
 // the component's Fields(). Used once per component, in its .cpp, inside the
 // component's namespace.
-#define KESTROVA_COMPONENT_FIELDS(Type)                                                  \
-  void Type::ReadFields(::kestrova::platform::JsonReader& r) { Fields(r); }             \
-  void Type::WriteFields(::kestrova::platform::JsonWriter& w) const {                   \
-    const_cast<Type*>(this)->Fields(w); /* Fields() only reads through a writer */      \
+#define KESTROVA_COMPONENT_FIELDS(Type)                                            \
+  void Type::ReadFields(::kestrova::platform::JsonReader& r) { Fields(r); }        \
+  void Type::WriteFields(::kestrova::platform::JsonWriter& w) const {              \
+    const_cast<Type*>(this)->Fields(w); /* Fields() only reads through a writer */ \
   }
 
 // Convenience: a record to JSON and back (lenient: for save data).
