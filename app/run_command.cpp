@@ -10,6 +10,7 @@
 #include "game_components.h"
 #include "platform/device.h"
 #include "platform/engine.h"
+#include "platform/fields.h"
 #include "progress/global_records.h"
 #include "stage/stage_state.h"
 #include "stage/walkthrough.h"

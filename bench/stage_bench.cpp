@@ -10,6 +10,7 @@
 #include "game_components.h"
 #include "platform/device.h"
 #include "platform/engine.h"
+#include "platform/fields.h"
 #include "platform/ui.h"
 #include "stage/stage_manager.h"
 #include "stage/touch_event.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/fields.h"
+#include "platform/fields_fwd.h"
 
 namespace kestrova {
 

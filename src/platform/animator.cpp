@@ -6,9 +6,12 @@
 #include <glm/common.hpp>
 #include <spdlog/fmt/fmt.h>
 
+#include "platform/fields.h"
 #include "platform/log.h"
 
 namespace kestrova::platform {
+
+KESTROVA_COMPONENT_FIELDS(Animator)
 
 namespace {
 

@@ -26,7 +26,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/fields.h"
+#include "platform/fields_fwd.h"
 #include "platform/game_object.h"
 #include "platform/scene3d.h"
 #include "platform/weak.h"

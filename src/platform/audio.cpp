@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine.h"
+#include "platform/fields.h"
 #include "platform/log.h"
 
 namespace kestrova::platform {

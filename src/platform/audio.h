@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/fields.h"
+#include "platform/fields_fwd.h"
 #include "platform/frame_time.h"
 #include "platform/game_object.h"
 #include "platform/weak.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/device.h"  // complete: callers build the device argument
-#include "platform/fields.h"
+#include "platform/fields_fwd.h"
 #include "platform/frame_time.h"
 #include "platform/game_object.h"
 

@@ -6,6 +6,10 @@
 // and the same list then reads scene files (JsonReader, strict), reads save
 // files (JsonReader, lenient: missing keys keep defaults) and writes save files
 // and state dumps (JsonWriter). Names and order therefore come from one place.
+//
+// Only code that reads or writes JSON includes this header; headers use
+// fields_fwd.h, and a component's .cpp defines its reader and writer with
+// KESTROVA_COMPONENT_FIELDS.
 #pragma once
 
 #include <cstdint>
@@ -21,60 +25,13 @@
 #include <glm/vec4.hpp>
 #include <nlohmann/json.hpp>
 
+#include "platform/fields_fwd.h"
+
 namespace kestrova::platform {
-
-using Json = nlohmann::ordered_json;
-
-class JsonReader;
-class JsonWriter;
-
-// Names of an enumeration's values, so scene files may write "KEY_EVENT"
-// instead of 3. Declared next to the enumeration with KESTROVA_ENUM_NAMES;
-// values are still written (and saved) as numbers.
-template <class E>
-struct EnumNames {
-  static constexpr bool kDefined = false;
-};
-
-#define KESTROVA_ENUM_NAMES(Enum, ...)                                                    \
-  template <>                                                                             \
-  struct kestrova::platform::EnumNames<Enum> {                                            \
-    static constexpr bool kDefined = true;                                                \
-    static constexpr std::pair<std::string_view, Enum> kNames[] = {__VA_ARGS__};          \
-  };
 
 // A type whose fields can be visited.
 template <class T>
 concept HasFields = requires(T& t, JsonWriter& w) { t.Fields(w); };
-
-// One problem found while reading: where (a JSON path such as
-// "objects[2].components[0].duration") and what.
-struct FieldError {
-  std::string path;
-  std::string message;
-};
-
-// Collects pending references found while reading a scene, so they can be
-// resolved after every object exists. Implemented by the scene loader.
-class ReferenceSink {
- public:
-  virtual ~ReferenceSink() = default;
-  // `target` is filled in later; `path` is where the reference was written.
-  virtual void AddReference(class RefBase& target, std::string path) = 0;
-};
-
-// Base of references to scene objects and components read from scene files
-// (see scene_refs.h). Declared here so the reader can hand them to the sink.
-class RefBase {
- public:
-  virtual ~RefBase() = default;
-  // Binds the reference to the object found at `targetPath`; on failure
-  // returns false with the reason in `error`.
-  virtual bool Resolve(class GameObject& object, std::string& error) = 0;
-  virtual void Clear() = 0;
-
-  std::string targetPath;  // object path inside the scene, "" = none
-};
 
 // Writes a value as JSON. Records become objects in declaration order.
 class JsonWriter {
@@ -286,6 +243,15 @@ inline void JsonReader::FinishObject(std::initializer_list<std::string_view> all
     if (!known) Error(ChildPath(key), "unknown field");
   }
 }
+
+// Defines the field reader and writer that KESTROVA_COMPONENT declares, from
+// the component's Fields(). Used once per component, in its .cpp, inside the
+// component's namespace.
+#define KESTROVA_COMPONENT_FIELDS(Type)                                            \
+  void Type::ReadFields(::kestrova::platform::JsonReader& r) { Fields(r); }        \
+  void Type::WriteFields(::kestrova::platform::JsonWriter& w) const {              \
+    const_cast<Type*>(this)->Fields(w); /* Fields() only reads through a writer */ \
+  }
 
 // Convenience: a record to JSON and back (lenient: for save data).
 template <class T>

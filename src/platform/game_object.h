@@ -11,11 +11,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "platform/fields.h"
+#include "platform/fields_fwd.h"
 #include "platform/frame_time.h"
 #include "platform/task.h"
 #include "platform/transform.h"
@@ -113,14 +112,14 @@ void EnabledField(V& v, Component& component) {
 }
 
 // Declares that a component reads and writes its fields through Fields().
-#define KESTROVA_COMPONENT(TypeNameLiteral)                                              \
- public:                                                                                 \
-  static constexpr std::string_view kTypeName = TypeNameLiteral;                         \
-  std::string_view TypeName() const override { return kTypeName; }                       \
-  void ReadFields(::kestrova::platform::JsonReader& r) override { Fields(r); }           \
-  void WriteFields(::kestrova::platform::JsonWriter& w) const override {                 \
-    const_cast<std::remove_cv_t<std::remove_pointer_t<decltype(this)>>*>(this)->Fields(w); \
-  }
+// The reader and writer are defined where the JSON library is at hand: once,
+// in the component's .cpp, with KESTROVA_COMPONENT_FIELDS (platform/fields.h).
+#define KESTROVA_COMPONENT(TypeNameLiteral)                                  \
+ public:                                                                     \
+  static constexpr std::string_view kTypeName = TypeNameLiteral;             \
+  std::string_view TypeName() const override { return kTypeName; }           \
+  void ReadFields(::kestrova::platform::JsonReader& r) override;             \
+  void WriteFields(::kestrova::platform::JsonWriter& w) const override;
 
 // A component type with no configurable fields.
 #define KESTROVA_COMPONENT_NO_FIELDS(TypeNameLiteral)                \

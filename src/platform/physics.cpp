@@ -11,8 +11,11 @@
 #include <glm/mat4x4.hpp>
 
 #include "platform/engine.h"
+#include "platform/fields.h"
 
 namespace kestrova::platform {
+
+KESTROVA_COMPONENT_FIELDS(PhysicsRaycaster)
 
 namespace {
 

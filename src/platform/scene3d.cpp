@@ -7,7 +7,16 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/fields.h"
+
 namespace kestrova::platform {
+
+KESTROVA_COMPONENT_FIELDS(Camera)
+KESTROVA_COMPONENT_FIELDS(Light)
+KESTROVA_COMPONENT_FIELDS(MeshRenderer)
+KESTROVA_COMPONENT_FIELDS(SpriteRenderer)
+KESTROVA_COMPONENT_FIELDS(TextMesh)
+KESTROVA_COMPONENT_FIELDS(BoxCollider)
 
 namespace {
 

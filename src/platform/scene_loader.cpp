@@ -1,6 +1,7 @@
 #include "platform/scene_loader.h"
 
 #include "platform/engine.h"
+#include "platform/fields.h"
 
 namespace kestrova::platform {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fields.h"
+#include "platform/fields_fwd.h"
 #include "platform/game_object.h"
 
 namespace kestrova::platform {

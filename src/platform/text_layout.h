@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fields.h"
+#include "platform/fields_fwd.h"
 
 namespace kestrova::platform {
 

@@ -5,8 +5,17 @@
 #include <functional>
 
 #include "platform/engine.h"
+#include "platform/fields.h"
 
 namespace kestrova::platform {
+
+KESTROVA_COMPONENT_FIELDS(Canvas)
+KESTROVA_COMPONENT_FIELDS(RectTransform)
+KESTROVA_COMPONENT_FIELDS(CanvasGroup)
+KESTROVA_COMPONENT_FIELDS(Image)
+KESTROVA_COMPONENT_FIELDS(Text)
+KESTROVA_COMPONENT_FIELDS(Button)
+KESTROVA_COMPONENT_FIELDS(Slider)
 
 namespace {
 

@@ -1,8 +1,11 @@
 #include "platform/ui_layout.h"
 
+#include "platform/fields.h"
 #include "platform/ui.h"
 
 namespace kestrova::platform {
+
+KESTROVA_COMPONENT_FIELDS(HorizontalLayoutGroup)
 
 void HorizontalLayoutGroup::Layout() {
   float x = paddingLeft;

@@ -1,9 +1,12 @@
 #include "presentation/animation_animator.h"
 
 #include "platform/engine.h"
+#include "platform/fields.h"
 #include "platform/log.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(AnimationAnimator)
 
 void AnimationAnimator::Awake() {
   // Nothing plays by itself: the controller only runs while a start plays.

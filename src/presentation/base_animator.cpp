@@ -5,10 +5,13 @@
 #include <glm/vec3.hpp>
 
 #include "platform/engine.h"
+#include "platform/fields.h"
 #include "platform/log.h"
 #include "presentation/sound_manager.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(BaseAnimator)
 
 void BaseAnimator::StartAnimation() { platform::log::Trace("BaseAnimator", "StartAnimation"); }
 

@@ -6,11 +6,14 @@
 #include <glm/geometric.hpp>
 
 #include "platform/engine.h"
+#include "platform/fields.h"
 #include "platform/log.h"
 #include "presentation/sound_manager.h"
 #include "stage/stage_manager.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(ButtonAnimator)
 
 namespace {
 

@@ -1,10 +1,13 @@
 #include "presentation/camera_animator.h"
 
 #include "platform/engine.h"
+#include "platform/fields.h"
 #include "platform/log.h"
 #include "platform/transform.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(CameraAnimator)
 
 void CameraAnimator::SaveDefaultTransform() {
   platform::Camera* camera = _targetCamera.Get();

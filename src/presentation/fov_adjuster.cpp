@@ -5,9 +5,12 @@
 
 #include <glm/trigonometric.hpp>
 
+#include "platform/fields.h"
 #include "platform/log.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(FovAdjuster)
 
 float FovAdjuster::AdjustedFieldOfView(float screenHeight, float screenWidth) const {
   if (!(screenHeight > 0.0f) || !(screenWidth > 0.0f) || !(aspectThresholdV > 0.0f) ||

@@ -3,10 +3,14 @@
 #include <algorithm>
 
 #include "platform/engine.h"
+#include "platform/fields.h"
 #include "platform/log.h"
 #include "presentation/camera_animator.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(FreeAnimator)
+KESTROVA_COMPONENT_FIELDS(MultiFreeAnimator)
 
 namespace {
 

@@ -4,10 +4,16 @@
 #include <utility>
 
 #include "platform/engine.h"
+#include "platform/fields.h"
 #include "platform/log.h"
 #include "progress/global_records.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(SwitchImage)
+KESTROVA_COMPONENT_FIELDS(SelectImage)
+KESTROVA_COMPONENT_FIELDS(SwitchButton)
+KESTROVA_COMPONENT_FIELDS(CustomButton)
 
 namespace {
 

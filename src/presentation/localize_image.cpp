@@ -3,9 +3,12 @@
 #include <optional>
 
 #include "platform/engine.h"
+#include "platform/fields.h"
 #include "progress/global_records.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(LocalizeImage)
 
 void ShowLocalizedSprite(platform::Image* image, const std::string& spriteJP, const std::string& spriteEN,
                          const platform::SaveStore& store) {

@@ -6,11 +6,14 @@
 #include <string>
 
 #include "platform/game_object.h"
-#include "platform/save_store.h"
 #include "platform/scene_refs.h"
 #include "platform/ui.h"
 
 namespace kestrova {
+
+namespace platform {
+class SaveStore;
+}
 
 // Shows `spriteEN` on `image` when the settings record says English and
 // `spriteJP` otherwise. Nothing when there is no image or the settings record

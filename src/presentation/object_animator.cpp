@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "platform/engine.h"
+#include "platform/fields.h"
 #include "platform/log.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(ObjectAnimator)
 
 void ObjectAnimator::Awake() {
   // The closed poses are the poses the parts are authored in.

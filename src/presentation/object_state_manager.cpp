@@ -1,11 +1,14 @@
 #include "presentation/object_state_manager.h"
 
+#include "platform/fields.h"
 #include "platform/log.h"
 #include "platform/scene3d.h"
 #include "presentation/base_animator.h"
 #include "stage/stage_progress.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(ObjectStateManager)
 
 namespace {
 

@@ -1,9 +1,12 @@
 #include "presentation/repeat_object_animator.h"
 
 #include "platform/engine.h"
+#include "platform/fields.h"
 #include "platform/log.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(RepeatObjectAnimator)
 
 void RepeatObjectAnimator::Awake() {
   if (platform::GameObject* door = _door1.Get()) {

@@ -6,10 +6,14 @@
 #include <glm/vec2.hpp>
 
 #include "platform/engine.h"
+#include "platform/fields.h"
 #include "platform/log.h"
 #include "presentation/sound_manager.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(RoomAnimationAndSoundPlayer)
+KESTROVA_COMPONENT_FIELDS(LightFlicker)
 
 namespace {
 

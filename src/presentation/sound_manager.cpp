@@ -6,10 +6,13 @@
 
 #include "constants/app_property.h"
 #include "platform/engine.h"
+#include "platform/fields.h"
 #include "platform/log.h"
 #include "progress/global_records.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(SoundManager)
 
 namespace {
 

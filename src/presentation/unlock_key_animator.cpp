@@ -1,9 +1,12 @@
 #include "presentation/unlock_key_animator.h"
 
 #include "platform/engine.h"
+#include "platform/fields.h"
 #include "platform/log.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(UnlockKeyAnimator)
 
 void UnlockKeyAnimator::Awake() {
   if (platform::Transform* key = _key.GetTransform()) {

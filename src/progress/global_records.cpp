@@ -4,6 +4,7 @@
 
 #include "constants/app_property.h"
 #include "platform/log.h"
+#include "platform/save_store.h"
 
 namespace kestrova {
 namespace {

@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "platform/device.h"
-#include "platform/save_store.h"
 #include "progress/save_records.h"
 
 namespace kestrova {
+
+namespace platform {
+class SaveStore;
+}
 
 // ---- first run --------------------------------------------------------------
 

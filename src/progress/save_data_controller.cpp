@@ -3,6 +3,7 @@
 #include "constants/app_property.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/save_store.h"
 
 namespace kestrova {
 namespace {

@@ -7,9 +7,12 @@
 #include <string_view>
 
 #include "platform/game_object.h"
-#include "platform/save_store.h"
 
 namespace kestrova {
+
+namespace platform {
+class SaveStore;
+}
 
 // Whether a stage id can name a file inside the save folder: no '/', '\\',
 // ".." or NUL. Stage ids come from scene names, which are outside data.

@@ -7,11 +7,14 @@
 #include <utility>
 
 #include "platform/engine.h"
+#include "platform/fields.h"
 #include "platform/log.h"
 #include "presentation/sound_manager.h"
 #include "stage/stage_manager.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(GimmickManager)
 
 namespace {
 

@@ -2,9 +2,12 @@
 
 #include <utility>
 
+#include "platform/fields.h"
 #include "stage/stage_manager.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(ListItemButton)
 
 ItemSprite ItemSprite::WholeTexture(std::shared_ptr<const platform::Texture> texture, std::string name) {
   ItemSprite sprite;

@@ -3,11 +3,15 @@
 #include <array>
 #include <string_view>
 
+#include "platform/fields.h"
 #include "platform/log.h"
 #include "stage/stage_manager.h"
 #include "ui/result_controller.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(StageButton)
+
 namespace {
 
 constexpr std::array<std::string_view, 15> kActions = {

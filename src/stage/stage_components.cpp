@@ -1,8 +1,14 @@
 #include "stage/stage_components.h"
 
+#include "platform/fields.h"
 #include "presentation/sound_manager.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(RoomInfo)
+KESTROVA_COMPONENT_FIELDS(ItemInfo)
+KESTROVA_COMPONENT_FIELDS(MessageDataBase)
+KESTROVA_COMPONENT_FIELDS(PurposeDataBase)
 
 void RoomInfo::PlaySound() {
   if (_animationSound.empty()) return;

@@ -5,6 +5,7 @@
 #include "constants/app_property.h"
 #include "home/asset_bundle_manager.h"
 #include "platform/engine.h"
+#include "platform/fields.h"
 #include "platform/log.h"
 #include "presentation/sound_manager.h"
 #include "progress/global_records.h"
@@ -17,6 +18,9 @@
 #include "ui/result_controller.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(StageManager)
+
 namespace {
 
 std::shared_ptr<MotTweenType> LinearCurve() { return std::make_shared<MotTweenType>(MotTweenCurve::LinearTween); }

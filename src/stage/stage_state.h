@@ -2,7 +2,7 @@
 // prints at the end and a walkthrough's `print` writes.
 #pragma once
 
-#include "platform/fields.h"
+#include "platform/fields_fwd.h"
 
 namespace kestrova {
 

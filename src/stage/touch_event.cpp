@@ -3,12 +3,17 @@
 #include <algorithm>
 
 #include "platform/engine.h"
+#include "platform/fields.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "presentation/base_animator.h"
 #include "stage/stage_manager.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(TouchEvent)
+KESTROVA_COMPONENT_FIELDS(TouchAreaImage)
+KESTROVA_COMPONENT_FIELDS(RenderTextureRaycaster)
 
 // ---- TouchEvent ----
 

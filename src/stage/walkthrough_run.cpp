@@ -9,6 +9,7 @@
 #include <glm/vec4.hpp>
 
 #include "platform/engine.h"
+#include "platform/fields.h"
 #include "platform/physics.h"
 #include "platform/scene3d.h"
 #include "platform/ui.h"

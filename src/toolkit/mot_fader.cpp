@@ -2,7 +2,11 @@
 
 #include <utility>
 
+#include "platform/fields.h"
+
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(MotFader)
 
 // ---- fade commands ----
 

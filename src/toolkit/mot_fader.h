@@ -15,7 +15,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/fields.h"
+#include "platform/fields_fwd.h"
 #include "platform/game_object.h"
 #include "platform/ui.h"
 #include "platform/weak.h"

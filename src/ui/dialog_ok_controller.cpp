@@ -3,11 +3,14 @@
 #include <utility>
 
 #include "platform/engine.h"
+#include "platform/fields.h"
 #include "platform/log.h"
 #include "presentation/sound_manager.h"
 #include "progress/global_records.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(DialogOkController)
 
 // ---- shared pieces -----------------------------------------------------------
 

@@ -3,10 +3,13 @@
 #include <utility>
 
 #include "platform/engine.h"
+#include "platform/fields.h"
 #include "platform/log.h"
 #include "progress/global_records.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(DialogSelectController)
 
 void DialogSelectController::OnEnable() {
   _buttonLinks.Link(okButton.Get(), [this] { ButtonClickForDialogOk(); });

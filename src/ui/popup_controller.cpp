@@ -2,9 +2,12 @@
 
 #include <utility>
 
+#include "platform/fields.h"
 #include "platform/log.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(PopupController)
 
 void PopupController::Start() { Initialization(); }
 

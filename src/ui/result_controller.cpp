@@ -6,6 +6,7 @@
 
 #include "constants/app_property.h"
 #include "platform/engine.h"
+#include "platform/fields.h"
 #include "platform/log.h"
 #include "platform/scene3d.h"
 #include "platform/tween.h"
@@ -15,6 +16,9 @@
 #include "stage/stage_manager.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(ResultController)
+
 namespace {
 
 void PlaySE(const char* name) {

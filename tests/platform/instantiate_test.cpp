@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_harness.h"
+#include "platform/fields.h"
 #include "platform/scene_refs.h"
 #include "platform/ui.h"
 
@@ -25,6 +26,7 @@ class Pointer : public Component {
  protected:
   void Awake() override { woke = inner ? 1 : -1; }  // references are bound before Awake
 };
+KESTROVA_COMPONENT_FIELDS(Pointer)
 
 TEST(InstantiateTest, CopiesTheTreeAndRebindsInnerReferences) {
   test::EngineHarness h;

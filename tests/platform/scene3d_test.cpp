@@ -11,6 +11,7 @@
 
 #include "engine_harness.h"
 #include "platform/engine.h"
+#include "platform/fields.h"
 
 namespace kestrova::platform {
 namespace {

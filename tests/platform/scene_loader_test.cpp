@@ -11,6 +11,7 @@
 
 #include "engine_harness.h"
 #include "platform/engine.h"
+#include "platform/fields.h"
 #include "platform/scene_refs.h"
 #include "platform/ui.h"
 #include "platform/weak.h"
@@ -79,6 +80,7 @@ class Mover : public Component {
   }
   void Start() override { startFrame = Time().frameCount; }
 };
+KESTROVA_COMPONENT_FIELDS(Mover)
 
 std::string FixturePath(const std::string& scene) {
   return (std::filesystem::path(KESTROVA_TEST_DATA) / "scenes" / (scene + ".scene.json")).string();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_harness.h"
+#include "platform/fields.h"
 #include "platform/signal.h"
 
 namespace kestrova::platform {

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/save_store.h"
 #include "stage/clear_stage.h"
 #include "toolkit/mot_event_manager.h"
 #include "toolkit/mot_fader.h"

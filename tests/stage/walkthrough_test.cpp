@@ -452,6 +452,7 @@ class DialogProbe : public platform::Component {
     v("_dialogCanvas", _dialogCanvas);
   }
 };
+KESTROVA_COMPONENT_FIELDS(DialogProbe)
 
 // A "Dialog..." component without a panel: shown while active and enabled.
 class DialogPlainProbe : public platform::Component {

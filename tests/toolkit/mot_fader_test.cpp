@@ -10,6 +10,7 @@
 
 #include "platform/device.h"
 #include "platform/engine.h"
+#include "platform/fields.h"
 #include "platform/ui.h"
 #include "support/test_support.h"
 #include "toolkit/mot_event_manager.h"

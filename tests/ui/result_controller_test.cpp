@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/save_store.h"
 #include "stage/clear_stage.h"
 #include "stage/stage_button.h"
 
