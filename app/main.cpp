@@ -40,15 +40,18 @@ int main(int argc, char** argv) {
   runCommand->add_flag("--render", run.render, "Draw offscreen, so the script's `screenshot FILE` works");
   runCommand->add_option("--screenshot", run.screenshotFile,
                          "Write a picture of the last frame (PNG) when the run ends");
+  runCommand->add_flag("--consent", run.consentForm, "Ask for the ads consent on the splash (its form)");
 
   kestrova::app::PlayOptions play;
   std::string playSave;
-  auto* playCommand = app.add_subcommand("play", "Open the game window on a stage scene, as the player left it (or play a walkthrough in it)");
+  auto* playCommand = app.add_subcommand("play", "Open the game window at the splash, or on a stage scene as the player left it (or play a walkthrough in it)");
   playCommand->add_option("--content", play.contentFolder, "Content folder")
       ->required()
       ->check(CLI::ExistingDirectory);
   playCommand->add_option("--save", playSave, "Save folder (default: the user's data folder)");
-  playCommand->add_option("--scene", play.sceneName, "Scene to play")->capture_default_str();
+  playCommand->add_option("--scene", play.sceneName, "Scene to play (default: the splash, then the home screen)")
+      ->capture_default_str();
+  playCommand->add_flag("--consent", play.consentForm, "Ask for the ads consent on the splash (its form)");
   playCommand->add_option("--width", play.width, "Window width in screen points")
       ->capture_default_str()
       ->check(CLI::Range(120, 8192));

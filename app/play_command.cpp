@@ -116,6 +116,7 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
     return windowError.failure == desktop::WindowFailure::NoDisplay ? kNoDisplayExitCode : 1;
   }
   engine.SetShareService(std::make_unique<desktop::DesktopShareService>());
+  InstallConsentService(engine, options.consentForm);
   if (!options.soundsFolder.empty()) {
     engine.SetAudioBackend(std::make_unique<desktop::SdlAudioBackend>(desktop::SdlAudioSettings{options.soundsFolder}));
   }
@@ -135,9 +136,9 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
     return result;
   }
   // The scene starts (Start of every component) on its first frame; a stage
-  // then opens as the player left it.
+  // then opens as the player left it (the splash goes on by itself).
   engine.Step(1.0f / 60.0f);
-  if (StageManager* stage = StageManager::Instance(engine)) StartOrContinue(*stage);
+  if (StageManager* stage = engine.FindObjectOfType<StageManager>()) StartOrContinue(*stage);
   out << "playing " << options.sceneName << " on " << app->GetWindow().VideoDriver() << ", OpenGL "
       << app->GetWindow().GlDescription() << " (F11 full screen, Escape back, F12 screenshot into "
       << app->NextScreenshotPath().parent_path().string() << ")\n";

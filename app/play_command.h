@@ -1,4 +1,5 @@
-// `kestrova play`: opens the desktop window on a stage scene as the player
+// `kestrova play`: opens the desktop window at the splash (which goes on to
+// the home screen), or on a stage scene as the player
 // left it (the saved game, or a new game when nothing is saved) and plays it
 // with the mouse or a touch screen until the window closes; or plays a
 // walkthrough script in the window, every tap a mouse event on the window's
@@ -19,7 +20,7 @@ namespace kestrova::app {
 struct PlayOptions {
   std::filesystem::path contentFolder;
   std::filesystem::path saveFolder;
-  std::string sceneName = "K01_Atelier";  // the first real stage
+  std::string sceneName = "SplashScene";  // the game's start
   int width = 480;  // the window's first size, in screen points
   int height = 800;
   bool fullscreen = false;
@@ -29,6 +30,7 @@ struct PlayOptions {
   int frames = 0;                            // close after this many frames (smoke tests); 0: when the window closes
   std::filesystem::path scriptFile;          // a walkthrough to play in the window; empty: the player plays
   int fps = 60;                              // the script's frame rate
+  bool consentForm = false;                  // ask for the ads consent on this start
 };
 
 // The exit code when there is no display to open a window on (scripts fall

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "game_components.h"
+#include "platform/consent.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/fields.h"
@@ -30,6 +31,10 @@ std::unique_ptr<platform::DeviceInfo> MakeDevice(const std::string& language) {
 void CreateFirstStartRecords(platform::Engine& engine) {
   EnsureSystemRecord(engine.Saves());
   EnsureConfigRecord(engine.Saves(), engine.Device());
+}
+
+void InstallConsentService(platform::Engine& engine, bool forceForm) {
+  engine.SetConsentService(std::make_unique<platform::DesktopConsentService>(engine.Saves(), engine.Device(), forceForm));
 }
 
 int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
@@ -55,6 +60,7 @@ int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
   platform::Engine engine(
       platform::EngineSettings{options.contentFolder, options.saveFolder, options.packagedDataFolder}, std::move(device));
   RegisterGameComponents(engine.Registry());
+  InstallConsentService(engine, options.consentForm);
   CreateFirstStartRecords(engine);
   if (!engine.LoadScene(options.sceneName)) {
     for (const auto& e : engine.LastSceneErrors()) err << e << "\n";

@@ -23,6 +23,9 @@ std::unique_ptr<platform::DeviceInfo> MakeDevice(const std::string& language);
 // from its first room name on.
 void CreateFirstStartRecords(platform::Engine& engine);
 
+// The desktop's consent service; with `forceForm` the splash shows its form.
+void InstallConsentService(platform::Engine& engine, bool forceForm);
+
 struct RunOptions {
   std::filesystem::path contentFolder;
   std::filesystem::path saveFolder;
@@ -36,6 +39,7 @@ struct RunOptions {
   bool render = false;
   // A picture of the last frame, written when the run ends (implies render).
   std::filesystem::path screenshotFile;
+  bool consentForm = false;  // ask for the ads consent on this start (the splash's form)
 };
 
 int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err);

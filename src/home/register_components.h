@@ -5,7 +5,8 @@
 
 namespace kestrova {
 
-// Registers AssetBundleManagerRunner under "AssetBundleManagerRunner".
+// Registers the home and content components (AssetBundleManagerRunner,
+// LoadingController, SplashController, SplashRunState) under their type names.
 void RegisterHomeComponents(platform::ComponentRegistry& registry);
 
 }  // namespace kestrova

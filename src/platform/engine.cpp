@@ -4,10 +4,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/ads.h"
 #include "platform/asset_package.h"
 #include "platform/audio.h"
+#include "platform/consent.h"
 #include "platform/device.h"
 #include "platform/log.h"
+#include "platform/push_notification.h"
 #include "platform/save_store.h"
 #include "platform/scene_loader.h"
 #include "platform/share.h"
@@ -29,7 +32,10 @@ Engine::Engine(EngineSettings settings, std::unique_ptr<DeviceInfo> device)
       _input(std::make_unique<UiInput>(*this)),
       _packages(std::make_unique<AssetPackages>()),
       _audio(std::make_unique<NullAudioBackend>()),
-      _share(std::make_unique<LoggingShareService>()) {
+      _share(std::make_unique<LoggingShareService>()),
+      _consent(std::make_unique<DesktopConsentService>(*_saves, *_device)),
+      _push(std::make_unique<LoggingPushNotificationService>()),
+      _ads(std::make_unique<DesktopAdsService>()) {
   _audio->AttachClock(_time);
   RegisterEngineComponents(_registry);
 }
@@ -41,6 +47,18 @@ void Engine::SetAudioBackend(std::unique_ptr<AudioBackend> backend) {
 
 void Engine::SetShareService(std::unique_ptr<ShareService> service) {
   _share = service ? std::move(service) : std::make_unique<LoggingShareService>();
+}
+
+void Engine::SetConsentService(std::unique_ptr<ConsentService> service) {
+  _consent = service ? std::move(service) : std::make_unique<DesktopConsentService>(*_saves, *_device);
+}
+
+void Engine::SetPushNotificationService(std::unique_ptr<PushNotificationService> service) {
+  _push = service ? std::move(service) : std::make_unique<LoggingPushNotificationService>();
+}
+
+void Engine::SetAdsService(std::unique_ptr<AdsService> service) {
+  _ads = service ? std::move(service) : std::make_unique<DesktopAdsService>();
 }
 
 Engine::~Engine() {

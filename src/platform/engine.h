@@ -19,8 +19,11 @@
 
 namespace kestrova::platform {
 
+class AdsService;
 class AssetPackages;
 class AudioBackend;
+class ConsentService;
+class PushNotificationService;
 class SaveStore;
 class ShareService;
 class TweenManager;
@@ -137,6 +140,15 @@ class Engine {
   // installed (null installs a new logging one).
   ShareService& Share() { return *_share; }
   void SetShareService(std::unique_ptr<ShareService> service);
+  // The ads consent service, the push-notification service and the ads
+  // service: the desktop ones until others are installed (null installs a
+  // new desktop one).
+  ConsentService& Consent() { return *_consent; }
+  void SetConsentService(std::unique_ptr<ConsentService> service);
+  PushNotificationService& Push() { return *_push; }
+  void SetPushNotificationService(std::unique_ptr<PushNotificationService> service);
+  AdsService& Ads() { return *_ads; }
+  void SetAdsService(std::unique_ptr<AdsService> service);
 
   // Objects marked for destruction are removed here; called at the end of
   // each frame and usable by tools outside a frame (inside one it waits for
@@ -173,6 +185,9 @@ class Engine {
   std::unique_ptr<AssetPackages> _packages;
   std::unique_ptr<AudioBackend> _audio;
   std::unique_ptr<ShareService> _share;
+  std::unique_ptr<ConsentService> _consent;
+  std::unique_ptr<PushNotificationService> _push;
+  std::unique_ptr<AdsService> _ads;
   std::vector<std::unique_ptr<GameObject>> _roots;
   std::vector<Component*> _live;  // creation order; null once destroyed
   std::string _activeScene;

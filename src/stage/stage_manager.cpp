@@ -12,6 +12,7 @@
 #include "progress/save_data_controller.h"
 #include "stage/stage_hooks.h"
 #include "toolkit/mot_fader.h"
+#include "toolkit/mot_scene_load_manager.h"
 #include "toolkit/mot_tween.h"
 #include "ui/dialog_ok_controller.h"
 #include "ui/dialog_select_controller.h"
@@ -206,7 +207,7 @@ void StageManager::ExitHome() {
   _isAvailableTouch = false;
   ChangeFaderColor();
   FadeIn(0.5f);
-  DelayMethod(0.5f, [this] { GetEngine().LoadScene(AppProperty::SN::SN_SCENE_HOME); });
+  DelayMethod(0.5f, [this] { MotSceneLoadManager::Of(GetEngine()).LoadSceneWithLoading(AppProperty::SN::SN_SCENE_HOME); });
 }
 
 void StageManager::ExitStageTitle() {
@@ -217,7 +218,7 @@ void StageManager::ExitStageTitle() {
   _isAvailableTouch = false;
   FadeIn(0.5f);
   const std::string stage = _seriesAndStageId;
-  DelayMethod(0.5f, [this, stage] { GetEngine().LoadScene(stage); });
+  DelayMethod(0.5f, [this, stage] { MotSceneLoadManager::Of(GetEngine()).LoadSceneWithLoading(stage); });
 }
 
 platform::TaskId StageManager::DelayMethod(float waitTime, std::function<void()> action) {
