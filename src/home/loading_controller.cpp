@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "constants/app_property.h"
+#include "platform/fields.h"
 #include "platform/log.h"
 #include "platform/save_store.h"
 #include "platform/weak.h"
@@ -12,6 +13,8 @@
 #include "toolkit/mot_scene_load_manager.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(LoadingController)
 namespace {
 
 constexpr const char* kLog = "home";

@@ -7,6 +7,7 @@
 #include "platform/consent.h"
 #include "platform/device.h"
 #include "platform/engine.h"
+#include "platform/fields.h"
 #include "platform/log.h"
 #include "platform/push_notification.h"
 #include "platform/weak.h"
@@ -14,6 +15,8 @@
 #include "toolkit/mot_scene_load_manager.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(SplashController)
 namespace {
 
 constexpr const char* kLog = "home";
