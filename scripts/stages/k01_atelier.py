@@ -1405,7 +1405,7 @@ def sound():
 
 def scene():
     start_position, start_rotation = world_pose("DoorWall", ROOM_VIEW)
-    return {"format": "kestrova-scene", "version": 1, "objects": [
+    return {"format": "kestrova-scene", "version": 1, "objects": with_menu([
         obj("Main Camera", start_position, start_rotation,
             comps=[{"type": "Camera", "farClipPlane": 20}, {"type": "PhysicsRaycaster"}]),
         obj("Item Camera", (100, 0, -3), comps=[{"type": "Camera", "enabled": False, "targetTexture": "item",
@@ -1425,7 +1425,165 @@ def scene():
                                 {"type": "MotFader", "ShouldBlockRaycasts": True}])]),
         sound(),
         stage_manager(),
-    ]}
+    ])}
+
+
+# ---------------------------------------------------------------- the menu panel
+
+MENU = "MenuCanvas"
+MENU_SCROLLER = MENU + "/Panel/Body/Scroller"
+MENU_TEXT = (0.2, 0.14, 0.1, 1)
+MIDDLE_LEFT, MIDDLE_RIGHT = 3, 5  # TextAlignment
+
+
+def localized(path, jp, en, size, color=MENU_TEXT, align=CENTERED, pos=None, box=None):
+    """A text object named after the last part of `path`, in Japanese or English by the settings."""
+    name = path.rsplit("/", 1)[1]
+    place = stretch() if pos is None else rect(pos, box)
+    return obj(name, comps=[place, ui_text(jp, size, color, align),
+                            {"type": "LocalizeText", "_text": path, "_textJP": jp, "_textEN": en}])
+
+
+def menu_button(path, pos, size, action, jp, en, color=(0.95, 0.9, 0.8, 1), marks=()):
+    """A panel button bound to a menu operation, with its label (and unread marks)."""
+    name = path.rsplit("/", 1)[1]
+    binding = [{"type": "MenuButton", "_menuController": MENU, "action": action}] if action else []
+    children = [localized(path + "/Label", jp, en, 20)]
+    children += [obj(m, comps=[rect((size[0] / 2 - 10, size[1] / 2 - 8), (18, 18)),
+                               image(sprite="mark", raycast=False, enabled=False)]) for m in marks]
+    return obj(name, comps=[rect(pos, size), image(color)] + binding, children=children)
+
+
+def switch_image(path, on, off):
+    return {"type": "SwitchImage", "_image": path, "_spriteOffJP": off, "_spriteOnJP": on,
+            "_spriteOffEN": off, "_spriteOnEN": on}
+
+
+def sound_row(kind, y, jp, en, tint):
+    """A sound's label, on/off switch and volume slider (0 to 10 in whole steps)."""
+    base = MENU_SCROLLER + "/" + kind
+    slider = base + "Slider"
+    return [
+        localized(base + "Label", jp, en, 22, align=MIDDLE_LEFT, pos=(-120, y), box=(180, 44)),
+        obj(kind + "Switch", comps=[rect((150, y), (96, 44)), image(tint, "switch_on"),
+                                    switch_image(base + "Switch", "switch_on", "switch_off"),
+                                    {"type": "MenuButton", "_menuController": MENU, "action": kind}]),
+        obj(kind + "Slider", comps=[
+            rect((0, y - 58), (360, 28)), image((0.78, 0.74, 0.68, 1), "fill_off"),
+            {"type": "Slider", "minValue": 0, "maxValue": 10, "wholeNumbers": True, "value": 5,
+             "fillRect": slider + "/Fill", "handleRect": slider + "/Handle"},
+            {"type": "MenuButton", "_menuController": MENU, "action": kind + "SliderDown"}], children=[
+            obj("Fill", comps=[{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0.5, 1], "sizeDelta": [0, 0]},
+                               image(tint, "fill_on", raycast=False), switch_image(slider + "/Fill", "fill_on", "fill_off")]),
+            obj("Handle", comps=[{"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [0.5, 1],
+                                  "sizeDelta": [40, 12]}, image(tint, "knob", raycast=False)]),
+        ]),
+    ]
+
+
+def menu_canvas(tint=(1, 1, 1, 1)):
+    """The menu: sound switches and sliders, the language switch, coins, missions,
+    the tutorial, the stage title and home. Closed until the header's menu button
+    opens it. `tint` colours the switch pictures (a stage without them sees the tint)."""
+    s = MENU_SCROLLER
+    rows = sound_row("Bgm", 250, "BGM", "Music", tint) + sound_row("Se", 120, "効果音", "Sound effects", tint) + [
+        localized(s + "/LanguageLabel", "言語", "Language", 22, align=MIDDLE_LEFT, pos=(-120, -10), box=(180, 44)),
+        obj("JapaneseCaption", comps=[rect((55, -10), (80, 40)), ui_text("日本語", 18, MENU_TEXT, MIDDLE_RIGHT)]),
+        obj("LanguageSwitch", comps=[rect((135, -10), (76, 38)), image(tint, "lang_jp"),
+                                     {"type": "SwitchImage", "_image": s + "/LanguageSwitch",
+                                      "_spriteOffJP": "lang_en", "_spriteOnJP": "lang_jp",
+                                      "_spriteOffEN": "lang_en", "_spriteOnEN": "lang_jp"},
+                                     {"type": "MenuButton", "_menuController": MENU, "action": "SelectLanguage"}]),
+        obj("EnglishCaption", comps=[rect((200, -10), (50, 40)), ui_text("EN", 18, MENU_TEXT, MIDDLE_LEFT)]),
+        localized(s + "/CoinLabel", "所持コイン", "Coins", 20, align=MIDDLE_LEFT, pos=(-150, -80), box=(120, 50)),
+        obj("CoinValue", comps=[rect((-45, -80), (80, 50)), ui_text("0", 24, MENU_TEXT, MIDDLE_RIGHT)]),
+        menu_button(s + "/FreeCoinButton", (105, -80), (200, 56), None, "無料でコインGET", "Get Free Coin",
+                    (1, 0.85, 0.45, 1), marks=["Mark"]),
+        menu_button(s + "/MissionButton", (-105, -150), (200, 56), "Mission", "ミッション", "Missions", marks=["Mark"]),
+        menu_button(s + "/TutorialButton", (105, -150), (200, 56), "Tutorial", "遊び方", "How to play"),
+        menu_button(s + "/StageTitleButton", (-105, -220), (200, 56), "StageTitle", "タイトルへ", "Stage title"),
+        menu_button(s + "/HomeButton", (105, -220), (200, 56), "Home", "ホームへ", "Home"),
+        obj("OfficialText", comps=[rect((0, -285), (300, 36)), ui_text("公式SNS", 18, MENU_TEXT, CENTERED)]),
+    ]
+    return obj(MENU, comps=[
+        {"type": "Canvas", "sortingOrder": 35, "enabled": False},
+        {"type": "MenuController", "_menuCanvas": MENU, "_headerImage": MENU + "/Panel/Header",
+         "_missionUnreadIconImage1": s + "/MissionButton/Mark",
+         "_missionUnreadIconImage2": "StaticCanvas/MenuButton/MissionMark",
+         "_getFreeCoinUnreadIconImage1": s + "/FreeCoinButton/Mark",
+         "_getFreeCoinUnreadIconImage2": "StaticCanvas/MenuButton/FreeCoinMark",
+         "_officialText": s + "/OfficialText", "_bgmSlider": s + "/BgmSlider", "_seSlider": s + "/SeSlider",
+         "_bgmSwitchImage": s + "/BgmSwitch", "_bgmFillSwitchImage": s + "/BgmSlider/Fill",
+         "_seSwitchImage": s + "/SeSwitch", "_seFillSwitchImage": s + "/SeSlider/Fill",
+         "_selectLanguageSwitchImage": s + "/LanguageSwitch", "_myCoinText": s + "/CoinValue",
+         "_dialogSelectController": "Dialogs/DialogSelect", "_dialogOkController": "Dialogs/DialogOk",
+         "_scrollerRectTransform": s}], children=[
+        obj("Backdrop", comps=[stretch(), image((0, 0, 0, 0.55))]),
+        obj("Panel", comps=[rect((0, 0), (440, 700)), image((0.97, 0.94, 0.88, 1))], children=[
+            obj("Header", comps=[rect((0, 315), (440, 70)), image((0.25, 0.18, 0.12, 1), raycast=False)], children=[
+                localized(MENU + "/Panel/Header/Title", "メニュー", "MENU", 28, (1, 0.95, 0.85, 1))]),
+            obj("CloseButton", comps=[rect((180, 315), (56, 56)), image(sprite="close"),
+                                      {"type": "MenuButton", "_menuController": MENU, "action": "Close"}]),
+            obj("Body", comps=[rect((0, -35), (440, 630))], children=[
+                # The scene leaves a gap at the top; the menu closes it when it starts.
+                obj("Scroller", comps=[{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
+                                        "anchoredPosition": [0, -10], "sizeDelta": [0, -20]}], children=rows)]),
+        ]),
+    ])
+
+
+def header_menu_button():
+    """The stage's menu button at the top right, with the menu's second pair of marks."""
+    return obj("MenuButton", comps=[rect((-36, -36), (56, 56), ([1, 1], [1, 1])), image((0.25, 0.18, 0.12, 0.85)),
+                                    {"type": "StageButton", "action": "Menu"}], children=[
+        obj("Bars", comps=[rect((0, 0), (30, 24)), image((1, 0.95, 0.85, 1), "menu_bars", raycast=False)]),
+        obj("MissionMark", comps=[rect((20, 20), (16, 16)), image(sprite="mark", raycast=False, enabled=False)]),
+        obj("FreeCoinMark", comps=[rect((-20, 20), (16, 16)), image(sprite="mark", raycast=False, enabled=False)]),
+    ])
+
+
+def with_menu(objects, tint=(1, 1, 1, 1)):
+    """Adds the menu to a stage scene's objects: its button in the static canvas,
+    the panel before the dialogs, and the stage manager's reference to it."""
+    by_name = {o["name"]: o for o in objects}
+    by_name["StaticCanvas"]["children"].append(header_menu_button())
+    objects.insert(objects.index(by_name["Dialogs"]), menu_canvas(tint))
+    by_name["StageManager"]["components"][0]["_menuController"] = MENU
+    return objects
+
+
+def draw_menu_pictures(pictures):
+    """Switch, slider and mark pictures of the menu, drawn for the size they are shown at."""
+    def pill(w, h, pad=0.04):
+        rx, ry = (h / 2) / w * (1 - 2 * pad), 0.5 - pad
+        return union(rectangle(pad + rx, pad, 1 - pad - rx, 1 - pad),
+                     ellipse(pad + rx, 0.5, rx, ry), ellipse(1 - pad - rx, 0.5, rx, ry))
+
+    def switch(color, knob_right, w=96, h=44):
+        p = Picture()
+        p.fill(pill(w, h), color)
+        r = 0.36 * h
+        cx = 1 - (h / 2) / w if knob_right else (h / 2) / w
+        p.fill(ellipse(cx, 0.5, r / w, r / h), (1, 1, 1, 1))
+        return p
+
+    pictures["switch_on"] = switch((0.3, 0.72, 0.38, 1), True)
+    pictures["switch_off"] = switch((0.62, 0.6, 0.58, 1), False)
+    pictures["lang_jp"] = switch((0.3, 0.5, 0.8, 1), False, 76, 38)
+    pictures["lang_en"] = switch((0.3, 0.5, 0.8, 1), True, 76, 38)
+    for name, color in (("fill_on", (0.95, 0.62, 0.25, 1)), ("fill_off", (0.7, 0.67, 0.63, 1))):
+        p = Picture()
+        p.fill(rectangle(0, 0.2, 1, 0.8), color)
+        pictures[name] = p
+    knob = Picture()
+    knob.shape(circle(0.5, 0.5, 0.4), (1, 0.98, 0.95, 1), outline=0.04, shade=0.2)
+    pictures["knob"] = knob
+    mark = Picture()
+    mark.fill(circle(0.5, 0.5, 0.46), (0.9, 0.15, 0.1, 1))
+    pictures["mark"] = mark
+    bars = Picture()
+    bars.fill(union(*(rectangle(0.05, y, 0.95, y + 0.16) for y in (0.1, 0.42, 0.74))), (1, 1, 1, 1))
+    pictures["menu_bars"] = bars
 
 
 # ---------------------------------------------------------------- JSON layout
@@ -1506,6 +1664,10 @@ def grow(inside, r):
 
 def circle(cx, cy, r):
     return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def ellipse(cx, cy, rx, ry):
+    return lambda x, y: ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1
 
 
 def ring(cx, cy, r0, r1):
@@ -1615,6 +1777,7 @@ def draw_icons(folder):
                                      polygon([(0.66, 0.3), (0.7, 0.34), (0.34, 0.7), (0.3, 0.66)])))
     pictures["reset"] = button(minus(ring(0.5, 0.5, 0.16, 0.26), polygon([(0.5, 0.5), (0.8, 0.2), (0.8, 0.5)])))
     pictures["hint"] = button(union(circle(0.5, 0.42, 0.15), rectangle(0.44, 0.56, 0.56, 0.7)))
+    draw_menu_pictures(pictures)
     for name, p in pictures.items():
         p.save(os.path.join(folder, name + ".png"))
 

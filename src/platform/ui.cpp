@@ -156,8 +156,19 @@ bool Slider::Set(float v, bool notify) {
   const float next = Constrain(v);
   const bool changed = next != Value();
   _value = next;
+  UpdateVisuals();
   if (changed && notify) onValueChanged.Invoke(next);
   return changed;
+}
+
+void Slider::UpdateVisuals() {
+  const float fraction = NormalizedValue();
+  if (RectTransform* fill = fillRect.Get()) {
+    fill->SetAnchors({0.0f, fill->anchorMin.y}, {fraction, fill->anchorMax.y});
+  }
+  if (RectTransform* handle = handleRect.Get()) {
+    handle->SetAnchors({fraction, handle->anchorMin.y}, {fraction, handle->anchorMax.y});
+  }
 }
 
 void Slider::SetValue(float v) { Set(v, true); }

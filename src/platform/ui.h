@@ -14,6 +14,7 @@
 #include <glm/vec4.hpp>
 
 #include "platform/game_object.h"
+#include "platform/scene_refs.h"
 #include "platform/signal.h"
 #include "platform/text_layout.h"
 #include "platform/ui_input.h"
@@ -221,6 +222,10 @@ class Button : public Component, public PointerHandler {
 // A value between minValue and maxValue, set by code or, while interactable,
 // by pressing the slider: the value jumps to the pressed point along its
 // rectangle (minimum at the left edge, maximum at the right).
+//
+// Optional pictures show the value: the fill rectangle's right anchor and the
+// handle's horizontal anchors sit at the value's fraction of the slider's
+// width, kept there on every change and when the slider wakes.
 class Slider : public Component, public PointerHandler {
   KESTROVA_COMPONENT("Slider")
  public:
@@ -228,6 +233,8 @@ class Slider : public Component, public PointerHandler {
   float maxValue = 1.0f;
   bool wholeNumbers = false;  // values are rounded to whole numbers (halves to even)
   bool interactable = true;
+  ComponentRef<RectTransform> fillRect;
+  ComponentRef<RectTransform> handleRect;
 
   // The new value, after each change made by SetValue or the pointer.
   Signal<float> onValueChanged;
@@ -256,11 +263,17 @@ class Slider : public Component, public PointerHandler {
     v("wholeNumbers", wholeNumbers);
     v("value", _value);
     v("interactable", interactable);
+    v("fillRect", fillRect);
+    v("handleRect", handleRect);
   }
+
+ protected:
+  void Awake() override { UpdateVisuals(); }
 
  private:
   float Constrain(float v) const;
   bool Set(float v, bool notify);
+  void UpdateVisuals();
 
   float _value = 0.0f;
 };

@@ -9,6 +9,8 @@
 #include "stage/gimmick_manager.h"
 #include "stage/stage_manager.h"
 #include "stage/walkthrough_checks.h"
+#include "progress/global_records.h"
+#include "ui/menu_controller.h"
 #include "ui/result_controller.h"
 
 namespace kestrova {
@@ -25,6 +27,14 @@ platform::Json StageStateJson(platform::Engine& engine) {
   state["frame"] = engine.Time().frameCount;
   state["time"] = engine.Time().time;
   state["scene"] = engine.ActiveSceneName();
+  if (const MenuController* menu = engine.FindObjectOfType<MenuController>(true)) state["menuOpen"] = menu->IsMenuActive();
+  if (const std::optional<SaveConfig> config = LoadConfig(engine.Saves())) {
+    state["settings"] = {{"bgm", config->configBgm},
+                         {"bgmVolume", config->configBgmVolume},
+                         {"se", config->configSe},
+                         {"seVolume", config->configSeVolume},
+                         {"language", config->configLanguage == LanguageValue::EN ? "en" : "jp"}};
+  }
   if (StageManager* stage = StageManager::Instance(engine)) {
     state["stage"] = stage->GetSeriesAndStageId();
     state["room"] = Optional(stage->GetCurrentRoomId());

@@ -8,6 +8,8 @@
 //                            would: the centre of its rectangle, or its box's
 //                            centre as the camera that shows it sees it
 //   press PATH / release PATH
+//   drag PATH 120 0          press at the object's centre, move by (dx, dy)
+//                            in a few steps, release there (sliders, scrolling)
 //   tap-item key_a           tap the inventory cell of an item
 //   back                     the back key (Escape)
 //   wait 1.5                 play that many seconds of frames
@@ -48,6 +50,11 @@ struct Touch {
   TouchKind kind = TouchKind::Tap;
   std::string path;
 };
+struct Drag {
+  std::string path;
+  float dx = 0.0f;
+  float dy = 0.0f;
+};
 struct TapItem {
   std::string itemId;
 };
@@ -70,7 +77,7 @@ struct Expect {
   std::string what;
   std::vector<std::string> args;
 };
-using Action = std::variant<NewGame, Continue, Touch, TapItem, Back, Wait, Step, Settle, Print, Screenshot, Expect>;
+using Action = std::variant<NewGame, Continue, Touch, Drag, TapItem, Back, Wait, Step, Settle, Print, Screenshot, Expect>;
 }  // namespace walk
 
 // Where a run's input goes and how its frames pass.

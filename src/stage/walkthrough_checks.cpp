@@ -16,6 +16,7 @@
 #include "stage/stage_manager.h"
 #include "ui/dialog_ok_controller.h"
 #include "ui/dialog_select_controller.h"
+#include "ui/menu_controller.h"
 #include "ui/popup_controller.h"
 #include "ui/result_controller.h"
 
@@ -47,6 +48,8 @@ constexpr CheckSpec kChecks[] = {
     {"dialog", 2, 2, "expect dialog PATH shown|hidden"},
     {"record", 1, 1, "expect record ID"},
     {"result", 1, 1, "expect result shown|hidden"},
+    {"menu", 1, 1, "expect menu open|closed"},
+    {"setting", 2, 2, "expect setting bgm|se on|off, or bgm-volume|se-volume N, or language jp|en"},
 };
 
 bool ParseWholeNumber(const std::string& text, int& value) {
@@ -212,6 +215,11 @@ class Checker {
       if (actual == a[1]) return true;
       return Fail("expected result " + a[1] + ", found " + actual);
     }
+    if (what == "menu") {
+      const MenuController* menu = _engine.FindObjectOfType<MenuController>(true);
+      return check(menu && menu->IsMenuActive() ? "open" : "closed", a[1]);
+    }
+    if (what == "setting") return ExpectSetting(a);
     if (what == "record") {
       if (IsRecordEarned(LoadRecordList(_engine.Saves()), a[1])) return true;
       return Fail("expected record " + a[1] + " earned, found it not earned");
@@ -241,6 +249,22 @@ class Checker {
       return true;
     }
     return Fail(fmt::format("expected text of {} \"{}\", found \"{}\"", a[1], wanted, *actual));
+  }
+
+  // `expect setting NAME VALUE`: a field of the settings record as saved.
+  bool ExpectSetting(const std::vector<std::string>& a) {
+    const std::optional<SaveConfig> config = LoadConfig(_engine.Saves());
+    if (!config) return Fail("expected setting " + a[1] + " " + a[2] + ", found no readable settings record");
+    auto onOff = [](bool on) { return std::string(on ? "on" : "off"); };
+    auto volume = [](float v) { return fmt::format("{:g}", v); };
+    std::string actual;
+    if (a[1] == "bgm") actual = onOff(config->configBgm);
+    if (a[1] == "se") actual = onOff(config->configSe);
+    if (a[1] == "bgm-volume") actual = volume(config->configBgmVolume);
+    if (a[1] == "se-volume") actual = volume(config->configSeVolume);
+    if (a[1] == "language") actual = config->configLanguage == LanguageValue::EN ? "en" : "jp";
+    if (actual == a[2]) return true;
+    return Fail("expected setting " + a[1] + " " + a[2] + ", found " + actual);
   }
 
   // `expect gimmick ID input 2,0,1|solved|open`: the saved input and solved
@@ -304,6 +328,13 @@ std::string CheckArgumentsError(const std::vector<std::string>& args) {
   if (what == "active" && !oneOf(args[2], {"yes", "no"})) return fmt::format("usage: {}", spec->usage);
   if (what == "dialog" && !oneOf(args[2], {"shown", "hidden"})) return fmt::format("usage: {}", spec->usage);
   if (what == "result" && !oneOf(args[1], {"shown", "hidden"})) return fmt::format("usage: {}", spec->usage);
+  if (what == "setting") {
+    const bool fits = (oneOf(args[1], {"bgm", "se"}) && oneOf(args[2], {"on", "off"})) ||
+                      (oneOf(args[1], {"language"}) && oneOf(args[2], {"jp", "en"})) ||
+                      oneOf(args[1], {"bgm-volume", "se-volume"});
+    if (!fits) return fmt::format("usage: {}", spec->usage);
+  }
+  if (what == "menu" && !oneOf(args[1], {"open", "closed"})) return fmt::format("usage: {}", spec->usage);
   if (what == "gimmick") {
     std::vector<int> values;
     const bool fits = (args.size() == 4 && args[2] == "input" && ParseInputList(args[3], values)) ||

@@ -25,7 +25,7 @@ constexpr std::size_t kAnyCount = std::numeric_limits<std::size_t>::max();
 constexpr VerbSpec kVerbs[] = {
     {"new-game", 0, 0}, {"continue", 0, 0}, {"tap", 1, 1},    {"press", 1, 1},  {"release", 1, 1},
     {"tap-item", 1, 1}, {"wait", 1, 1},     {"step", 1, 1},   {"settle", 0, 1}, {"print", 0, 0},
-    {"expect", 2, kAnyCount}, {"screenshot", 1, 1}, {"back", 0, 0},
+    {"expect", 2, kAnyCount}, {"screenshot", 1, 1}, {"back", 0, 0},  {"drag", 3, 3},
 };
 
 std::vector<std::string> SplitWords(const std::string& line) {
@@ -56,6 +56,14 @@ std::variant<walk::Action, std::string> MakeAction(const std::string& verb, std:
   if (verb == "press") return Touch{TouchKind::Press, args[0]};
   if (verb == "release") return Touch{TouchKind::Release, args[0]};
   if (verb == "tap-item") return TapItem{args[0]};
+  if (verb == "drag") {
+    double dx = 0.0;
+    double dy = 0.0;
+    if (!ParseNumber(args[1], dx) || !ParseNumber(args[2], dy) || std::abs(dx) > 4000.0 || std::abs(dy) > 4000.0) {
+      return std::string("\"drag\" needs a path and a distance in screen pixels: drag PATH DX DY");
+    }
+    return Drag{args[0], static_cast<float>(dx), static_cast<float>(dy)};
+  }
   if (verb == "screenshot") return Screenshot{args[0]};
   if (verb == "wait" || verb == "settle") {
     if (args.empty()) return Settle{};

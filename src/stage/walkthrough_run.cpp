@@ -137,6 +137,28 @@ class Runner {
     if (!object) return Fail("no object at \"" + a.path + "\"");
     return Touch(*object, a.kind);
   }
+  // A press at the object's point, moves there in a few even steps (a frame
+  // each), the release at the end: what a finger dragging it gives.
+  bool Do(const walk::Drag& a) {
+    if (!Stage()) return Fail("the scene has no StageManager");
+    platform::GameObject* object = _engine.Find(a.path);
+    if (!object) return Fail("no object at \"" + a.path + "\"");
+    std::string problem;
+    const std::optional<glm::vec2> start = ScreenPointOf(*object, problem);
+    if (!start) return Fail(problem);
+    constexpr int kSteps = 5;
+    _driver.Pointer({platform::PointerEventType::Down, *start, 0});
+    Frames(1);
+    const glm::vec2 end = *start + glm::vec2(a.dx, a.dy);
+    for (int i = 1; i <= kSteps; ++i) {
+      _driver.Pointer({platform::PointerEventType::Move, *start + (end - *start) * (float(i) / kSteps), 0});
+      Frames(1);
+    }
+    _driver.Pointer({platform::PointerEventType::Up, end, 0});
+    _pressed = {};
+    Frames(1);
+    return true;
+  }
   bool Do(const walk::TapItem& a) {
     StageManager* stage = Stage();
     if (!stage) return Fail("the scene has no StageManager");

@@ -2,6 +2,7 @@
 
 #include "ui/dialog_ok_controller.h"
 #include "ui/dialog_select_controller.h"
+#include "ui/menu_controller.h"
 #include "ui/popup_controller.h"
 #include "ui/result_controller.h"
 
@@ -10,6 +11,8 @@ namespace kestrova {
 void RegisterUiComponents(platform::ComponentRegistry& registry) {
   registry.Register<DialogOkController>();
   registry.Register<DialogSelectController>();
+  registry.Register<MenuController>();
+  registry.Register<MenuButton>();
   registry.Register<PopupController>();
   registry.Register<ResultController>();
 }

@@ -37,6 +37,10 @@ puzzles() {
 puzzles "$work/puzzles" English --script "$content/walkthroughs/S02_Puzzles.walk" > "$work/puzzles.json" 2> "$work/puzzles.log" || {
   grep -v '^\[info\]' "$work/puzzles.log" >&2; echo "the puzzle stage failed" >&2; exit 1; }
 expect_cleared "$(tail -n 1 "$work/puzzles.json")" s02_puzzles "the puzzle stage"
+# Its menu: sounds off and on, both sliders dragged, closed, then Japanese.
+puzzles "$work/puzzles-menu" English --script "$content/walkthroughs/S02_Puzzles.menu.walk" > "$work/puzzles-menu.json" \
+  2> "$work/puzzles-menu.log" || {
+  grep -v '^\[info\]' "$work/puzzles-menu.log" >&2; echo "the puzzle stage's menu failed" >&2; exit 1; }
 # Left halfway (half a code, one swap of the tiles), then resumed in a new
 # process on the same save folder; played in Japanese.
 puzzles "$work/puzzles-resume" Japanese --script "$content/walkthroughs/S02_Puzzles.resume1.walk" > /dev/null \
@@ -93,4 +97,4 @@ expect_failure "missing object" "bad_path.walk:2: no object at \"Nowhere/At/All\
 expect_failure "failed check" "failed_check.walk:3: expected room r02, found r01" run --script "$data/walkthroughs/failed_check.walk"
 expect_failure "broken scene" "EventItemList\[0\].eventType: unknown name \"KEY_EVNT\"" \
   "$kestrova" run --content "$data" --save "$work/save2" --scene BrokenStage --script "$data/walkthroughs/failed_check.walk"
-echo "walkthrough: fixture (2 halves), puzzle stage (to the clear; 2 halves), atelier (to the clear, and again on its save; Japanese texts; 2 halves) and example stage played, a damaged save survived, 4 bad inputs refused"
+echo "walkthrough: fixture (2 halves), puzzle stage (to the clear; its menu; 2 halves), atelier (to the clear, and again on its save; Japanese texts; 2 halves) and example stage played, a damaged save survived, 4 bad inputs refused"
