@@ -1208,6 +1208,16 @@ def label(text, size):
     return obj("Label", comps=[stretch(), ui_text(text, size, (0.2, 0.14, 0.1, 1), CENTERED)])
 
 
+def localize(path, jp, en):
+    """Shows the Text at `path` in the player's language."""
+    return {"type": "LocalizeText", "_text": path, "_textJP": jp, "_textEN": en}
+
+
+def localized_label(parent, jp, en, size):
+    return obj("Label", comps=[stretch(), ui_text(jp, size, (0.2, 0.14, 0.1, 1), CENTERED),
+                               localize(parent + "/Label", jp, en)])
+
+
 def result_canvas():
     medals = [obj(n, active=False, comps=[rect((-130 + 130 * i, 80), (110, 110)), image(sprite=s, raycast=False),
                                           badge_animator(f"Get{n}BadgeInResultUIAnimation1", [1, 1, 1], 1.3)])
@@ -1222,24 +1232,104 @@ def result_canvas():
              "_bronzeBadgeAnimator": "ResultCanvas/ResultScreen/Bronze",
              "_goldBadge": "ResultCanvas/ResultScreen/Gold", "_silverBadge": "ResultCanvas/ResultScreen/Silver",
              "_bronzeBadge": "ResultCanvas/ResultScreen/Bronze",
-             "_officialText": "ResultCanvas/ResultScreen/OfficialText"}], children=[
-            obj("Title", comps=[rect((0, 250), (400, 60)), ui_text("脱出成功", 36, (1, 0.9, 0.7, 1), CENTERED)]),
-            obj("Subtitle", comps=[rect((0, 190), (400, 40)), ui_text("ATELIER", 22, (0.9, 0.85, 0.75, 1), CENTERED)]),
+             "_officialText": "ResultCanvas/ResultScreen/OfficialText",
+             "_creditController": "CreditCanvas/Credits"}], children=[
+            obj("Title", comps=[rect((0, 250), (400, 60)), ui_text("脱出成功", 36, (1, 0.9, 0.7, 1), CENTERED),
+                                localize("ResultCanvas/ResultScreen/Title", "脱出成功", "ESCAPED!")]),
+            obj("Subtitle", comps=[rect((0, 190), (400, 40)), ui_text("ATELIER", 22, (0.9, 0.85, 0.75, 1), CENTERED),
+                                   localize("ResultCanvas/ResultScreen/Subtitle", "アトリエ", "ATELIER")]),
         ] + medals + [
             obj("OfficialText", comps=[rect((0, -120), (300, 40)), ui_text("公式SNS", 20, align=CENTERED)]),
             obj("HomeButton", comps=[rect((-110, -250), (180, 70)), image(button),
-                                     {"type": "StageButton", "action": "ResultHome"}], children=[label("HOME", 24)]),
+                                     {"type": "StageButton", "action": "ResultHome"}],
+                children=[localized_label("ResultCanvas/ResultScreen/HomeButton", "ホーム", "HOME", 24)]),
             obj("StageTitleButton", comps=[rect((110, -250), (180, 70)), image(button),
                                            {"type": "StageButton", "action": "ResultStageTitle"}],
-                children=[label("TITLE", 24)]),
+                children=[localized_label("ResultCanvas/ResultScreen/StageTitleButton", "タイトル", "TITLE", 24)]),
             obj("CreditButton", comps=[rect((0, -340), (180, 50)), image(button),
                                        {"type": "StageButton", "action": "ResultCredit"}],
-                children=[label("CREDITS", 20)]),
+                children=[localized_label("ResultCanvas/ResultScreen/CreditButton", "クレジット", "CREDITS", 20)]),
+            obj("EpilogueButton", comps=[rect((0, -175), (180, 44)), image(button),
+                                         {"type": "StoryButton", "_storyController": "StoryCanvas/Story",
+                                          "action": "Start", "storyId": "ed001", "ending": True}],
+                children=[localized_label("ResultCanvas/ResultScreen/EpilogueButton", "エピローグ", "EPILOGUE", 20)]),
             obj("ShareButton", comps=[rect((180, 330), (80, 60)), image((0.3, 0.7, 1, 1)),
                                       {"type": "StageButton", "action": "ShareForEnding"}],
                 children=[label("SNS", 22)]),
         ]),
     ])
+
+
+# ---------------------------------------------------------------- the story reader and the credits
+
+# The opening: what brought the player here and why the door will not open.
+# Each page is a list of lines (picture, Japanese, English); a picture of ""
+# keeps the one shown.
+OPENING = [
+    [("sketch", "一通の手紙に呼ばれて、路地の奥の古いアトリエを訪ねた。",
+      "A letter brought you to the old atelier at the end of the lane."),
+     ("", "「最後の絵を見に来てほしい。扉は開けておく」と画家は書いていた。",
+      "\"Come and see my last picture,\" the painter wrote. \"The door will be open.\"")],
+    [("music_box", "油絵の具とろうの匂いがする。けれど画家の姿はどこにもない。",
+      "The room smells of oil paint and candle wax, but the painter is nowhere to be seen."),
+     ("", "背後で扉が閉まった。見ると、ドアノブが外されている。",
+      "Behind you the door swings shut. Its knob has been taken off.")],
+    [("door_knob", "出口は自分で見つけろ、ということらしい。",
+      "It seems you are meant to find the way out yourself."),
+     ("", "画家が残していったものを、よく見てみよう。",
+      "Look closely at everything the painter left behind.")],
+]
+
+# The epilogue, read from the result screen.
+EPILOGUE = [
+    [("door_knob", "ノブを回すと、扉は静かに開いた。", "The knob turns, and the door opens without a sound."),
+     ("", "外では画家が笑って待っていた。「最後の絵は、このアトリエそのものだよ」",
+      "Outside, the painter is waiting with a smile. \"My last picture is the atelier itself.\"")],
+    [("sketch", "謎を解いたあなたの名前が、スケッチの隅に書き加えられた。",
+      "Your name is added to the corner of the sketch: the one who solved it.")],
+]
+
+CREDITS_JP = ("アトリエ\n\nステージ制作\nKestrova チーム\n\n絵と音\nビルドが計算で生成したもの"
+              "\n\n遊んでくれてありがとう！")
+CREDITS_EN = ("ATELIER\n\nStage design\nThe Kestrova team\n\nPictures and sounds\nmade by the build from arithmetic"
+              "\n\nThank you for playing!")
+
+
+def story_pages(pages):
+    return [{"List": [{"storyImageName": picture, "storyTextJP": jp, "storyTextEN": en}
+                      for picture, jp, en in page]} for page in pages]
+
+
+def story_and_credits():
+    """The story panel (the opening at a new game, the epilogue from the result screen) and the credits."""
+    story = "StoryCanvas/Story"
+    return [
+        obj("StoryCanvas", comps=[{"type": "Canvas", "sortingOrder": 36, "enabled": False}], children=[
+            obj("Story", comps=[
+                stretch(), image((0.07, 0.05, 0.04, 1)),
+                {"type": "StoryButton", "_storyController": story, "action": "Tap"},
+                {"type": "StoryController", "_scenarioListItemsForOpening": story_pages(OPENING),
+                 "_scenarioListItemsForEnding1": story_pages(EPILOGUE), "_storyCanvas": "StoryCanvas",
+                 "_storyText": story + "/Text", "_storyImage": story + "/Picture", "_useStoryPage": True,
+                 "_storyPageText": story + "/Page"},
+                {"type": "StoryOnNewGame", "_storyController": story, "storyId": "op001"}], children=[
+                obj("Frame", comps=[rect((0, 150), (340, 340)), image((0.85, 0.78, 0.65, 1), raycast=False)]),
+                obj("Picture", comps=[rect((0, 150), (300, 300)), image(raycast=False)]),
+                obj("Text", comps=[rect((0, -170), (420, 250)), ui_text("", 22, (0.95, 0.92, 0.85, 1))]),
+                obj("Page", comps=[rect((0, -345), (200, 36)), ui_text("", 18, (0.8, 0.75, 0.65, 1), CENTERED)]),
+            ]),
+        ]),
+        obj("CreditCanvas", comps=[{"type": "Canvas", "sortingOrder": 35, "enabled": False}], children=[
+            obj("Credits", comps=[
+                stretch(), image((0.05, 0.04, 0.04, 0.96)),
+                {"type": "CreditController", "_creditCanvas": "CreditCanvas",
+                 "_creditText": "CreditCanvas/Credits/Text", "_creditTextJP": CREDITS_JP,
+                 "_creditTextEN": CREDITS_EN}], children=[
+                obj("Text", comps=[rect((0, 40), (400, 560)), ui_text("", 24, (0.95, 0.9, 0.8, 1), CENTERED)]),
+                obj("Close", comps=[rect((0, -330), (400, 40)), ui_text("×", 30, (0.9, 0.85, 0.75, 1), CENTERED)]),
+            ]),
+        ]),
+    ]
 
 
 def dialogs():
@@ -1419,6 +1509,7 @@ def scene():
     ] + popup_canvases() + [
         static_canvas(),
         result_canvas(),
+    ] + story_and_credits() + [
         dialogs(),
         obj("FaderCanvas", comps=[{"type": "Canvas", "sortingOrder": 100}], children=[
             obj("Fader", comps=[stretch(), {"type": "CanvasGroup", "alpha": 1}, image((0, 0, 0, 1)),

@@ -42,6 +42,12 @@ inline constexpr const char* APP_SHARE_STRING_EN = "Can you escape from every si
 inline constexpr const char* APP_SHARE_TAG_JP = "#脱出ゲーム #ケストローヴァ #TOLVANE";
 inline constexpr const char* APP_SHARE_TAG_EN = "#EscapeGame #Kestrova #TOLVANE";
 
+// The story ids: the opening and the three endings.
+inline constexpr std::string_view STR_OP1 = "op001";
+inline constexpr std::string_view STR_ED1 = "ed001";
+inline constexpr std::string_view STR_ED2 = "ed002";
+inline constexpr std::string_view STR_ED3 = "ed003";
+
 }  // namespace Define
 
 // Event id prefixes, tested in this order: a puzzle, a key event, a system

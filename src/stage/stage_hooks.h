@@ -23,6 +23,18 @@ class TutorialHook {
  public:
   virtual ~TutorialHook() = default;
   virtual void ShowTutorial(bool bootFromMenu) = 0;
+  // What runs when the tutorial closes (its CompleteHandler); the story hands
+  // its own ending on this way.
+  virtual void SetCompleteHandler(std::function<void()> handler) = 0;
+};
+
+// Told each time a game starts or resumes on the stage (StartGame), after the
+// start room is shown: `newGame` when no progress was saved for the stage.
+// The stage manager tells every active component of the scene that has it.
+class GameStartListener {
+ public:
+  virtual ~GameStartListener() = default;
+  virtual void OnGameStarted(bool newGame) = 0;
 };
 
 class MenuHook {

@@ -2,6 +2,8 @@
 // the touch gate and the stage's timed delays.
 #include "stage/stage_manager.h"
 
+#include <vector>
+
 #include "constants/app_property.h"
 #include "home/asset_bundle_manager.h"
 #include "platform/engine.h"
@@ -111,6 +113,7 @@ void StageManager::StartUp() {
 
 void StageManager::StartGame() {
   platform::log::Trace("StageManager", "StartGame");
+  const bool newGame = !IsSaveDataExist();
   _isAvailableTouch = false;
   if (StageTitleHook* title = HookOn<StageTitleHook>(_stageTitleController)) title->HideStageTitle();
 
@@ -134,6 +137,11 @@ void StageManager::StartGame() {
     DelayMethod(0.6f, [this] { _isAvailableTouch = true; });
   }
   EnsureSystemRecord(GetEngine().Saves());
+
+  // Scene-bound reactions to the start (the opening story of a new game).
+  std::vector<GameStartListener*> listeners;
+  for (const auto& root : GetEngine().Roots()) root->GetComponentsInChildren(listeners);
+  for (GameStartListener* listener : listeners) listener->OnGameStarted(newGame);
 }
 
 bool StageManager::CheckAndShowStageTutorial() {

@@ -13,6 +13,7 @@
 #include "ui/dialog_ok_controller.h"
 #include "ui/dialog_select_controller.h"
 #include "ui/popup_controller.h"
+#include "ui/story_controller.h"
 
 namespace kestrova {
 namespace {
@@ -83,6 +84,10 @@ bool IsStageSettled(platform::Engine& engine) {
   const StageManager* stage = StageManager::Instance(engine);
   if (!stage || !stage->IsAvailableTouch() || stage->IsEventProcessing()) return false;
   if (engine.Tweens().ActiveCount() > 0) return false;
+  // A story still in its lead-in or typing a line.
+  for (const StoryController* story : AllOfType<StoryController>(engine)) {
+    if (story->IsShowingStory() && story->IsAnimating()) return false;
+  }
   if (const MotFader* fader = engine.FindObjectOfType<MotFader>(); fader && (fader->IsFading() || fader->CoversScreen())) {
     return false;
   }

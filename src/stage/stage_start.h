@@ -24,7 +24,8 @@ void StartOrContinue(StageManager& stage);
 bool StartNewGameDiscardingSave(StageManager& stage, platform::Engine& engine);
 
 // Whether nothing holds the player back: a stage is loaded, touch is on, no
-// event runs, nothing animates and no fader covers the screen.
+// event runs, nothing animates (a shown story neither waits for its first
+// line nor types one) and no fader covers the screen.
 bool IsStageSettled(platform::Engine& engine);
 
 // Where the back key (Escape, a phone's back button) presses, as a finger:

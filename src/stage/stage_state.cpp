@@ -12,6 +12,7 @@
 #include "progress/global_records.h"
 #include "ui/menu_controller.h"
 #include "ui/result_controller.h"
+#include "ui/story_controller.h"
 
 namespace kestrova {
 namespace {
@@ -77,6 +78,11 @@ platform::Json StageStateJson(platform::Engine& engine) {
     state["records"] = std::move(records);
     const ResultController* result = ResultOf(*stage, engine);
     state["result"] = result != nullptr && result->IsShown();
+    const StoryController* story = ShownStory(engine);
+    state["story"] = story ? platform::Json{{"id", story->CurrentStoryId()},
+                                            {"page", story->CurrentPage() + 1},
+                                            {"line", story->CurrentLine()}}
+                           : platform::Json(nullptr);
   }
   // Each save file as key -> value, or a note when it does not read.
   platform::Json saves = platform::Json::object();

@@ -19,6 +19,7 @@
 #include "ui/menu_controller.h"
 #include "ui/popup_controller.h"
 #include "ui/result_controller.h"
+#include "ui/story_controller.h"
 
 namespace kestrova {
 namespace {
@@ -50,6 +51,7 @@ constexpr CheckSpec kChecks[] = {
     {"result", 1, 1, "expect result shown|hidden"},
     {"menu", 1, 1, "expect menu open|closed"},
     {"setting", 2, 2, "expect setting bgm|se on|off, or bgm-volume|se-volume N, or language jp|en"},
+    {"story", 1, 3, "expect story ID PAGE LINE|none"},
 };
 
 bool ParseWholeNumber(const std::string& text, int& value) {
@@ -220,6 +222,15 @@ class Checker {
       return check(menu && menu->IsMenuActive() ? "open" : "closed", a[1]);
     }
     if (what == "setting") return ExpectSetting(a);
+    if (what == "story") {
+      const StoryController* story = ShownStory(_engine);
+      const std::string actual = story ? fmt::format("{} {} {}", story->CurrentStoryId(), story->CurrentPage() + 1,
+                                                     story->CurrentLine())
+                                       : "none";
+      std::string wanted = a[1];
+      for (std::size_t i = 2; i < a.size(); ++i) wanted += " " + a[i];
+      return check(actual, wanted);
+    }
     if (what == "record") {
       if (IsRecordEarned(LoadRecordList(_engine.Saves()), a[1])) return true;
       return Fail("expected record " + a[1] + " earned, found it not earned");
@@ -335,6 +346,14 @@ std::string CheckArgumentsError(const std::vector<std::string>& args) {
     if (!fits) return fmt::format("usage: {}", spec->usage);
   }
   if (what == "menu" && !oneOf(args[1], {"open", "closed"})) return fmt::format("usage: {}", spec->usage);
+  if (what == "story") {
+    int page = 0;
+    int line = 0;
+    const bool fits = (args.size() == 2 && args[1] == "none") ||
+                      (args.size() == 4 && args[1] != "none" && ParseWholeNumber(args[2], page) && page >= 1 &&
+                       ParseWholeNumber(args[3], line) && line >= 0);
+    if (!fits) return fmt::format("usage: {} (PAGE from 1, LINE the lines started)", spec->usage);
+  }
   if (what == "gimmick") {
     std::vector<int> values;
     const bool fits = (args.size() == 4 && args[2] == "input" && ParseInputList(args[3], values)) ||
@@ -360,6 +379,15 @@ std::optional<bool> DialogStateOf(const platform::GameObject& object, const plat
 const ResultController* ResultOf(const StageManager& stage, const platform::Engine& engine) {
   if (const ResultController* result = stage._resultController.Get()) return result;
   return engine.FindObjectOfType<ResultController>(true);
+}
+
+const StoryController* ShownStory(const platform::Engine& engine) {
+  std::vector<StoryController*> stories;
+  for (const auto& root : engine.Roots()) root->GetComponentsInChildren(stories);
+  for (const StoryController* story : stories) {
+    if (story->IsShowingStory()) return story;
+  }
+  return nullptr;
 }
 
 // The records of a stage: every entry of the record list whose id begins

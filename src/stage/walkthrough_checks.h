@@ -19,6 +19,7 @@ class SaveStore;
 }  // namespace platform
 
 class ResultController;
+class StoryController;
 class StageManager;
 
 // The words of an `expect` line after the verb (the check's name first),
@@ -39,6 +40,9 @@ std::vector<std::string> ShownDialogPaths(const platform::Engine& engine);
 
 // The stage's result screen, or the scene's when the stage names none.
 const ResultController* ResultOf(const StageManager& stage, const platform::Engine& engine);
+
+// The scene's story reader whose panel is shown, if any.
+const StoryController* ShownStory(const platform::Engine& engine);
 
 // The records of a stage: every entry of the record list whose id begins
 // with the stage id in lower case and "_".

@@ -1,10 +1,13 @@
 #include "ui/register_components.h"
 
+#include "ui/credit_controller.h"
 #include "ui/dialog_ok_controller.h"
 #include "ui/dialog_select_controller.h"
 #include "ui/menu_controller.h"
 #include "ui/popup_controller.h"
 #include "ui/result_controller.h"
+#include "ui/story_button.h"
+#include "ui/story_controller.h"
 
 namespace kestrova {
 
@@ -15,6 +18,10 @@ void RegisterUiComponents(platform::ComponentRegistry& registry) {
   registry.Register<MenuButton>();
   registry.Register<PopupController>();
   registry.Register<ResultController>();
+  registry.Register<CreditController>();
+  registry.Register<StoryController>();
+  registry.Register<StoryButton>();
+  registry.Register<StoryOnNewGame>();
 }
 
 }  // namespace kestrova
