@@ -8,6 +8,7 @@
 #include "platform/physics.h"
 #include "platform/scene3d.h"
 #include "platform/ui.h"
+#include "platform/ui_clip.h"
 
 namespace kestrova::platform {
 
@@ -145,6 +146,8 @@ GameObject* UiInput::HitTestInterface(glm::vec2 point) const {
     GameObject& object = graphic.GetGameObject();
     const RectTransform* rect = object.GetComponent<RectTransform>();
     if (!rect || !rect->Contains(point)) continue;
+    // A cell scrolled partly out of its list is cut at the list's edge.
+    if (const auto clip = ScrollClipOf(object); clip && !clip->Contains(point)) continue;
     if (!GroupsBlockRaycasts(object)) continue;
     return &object;
   }

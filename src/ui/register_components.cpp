@@ -2,6 +2,7 @@
 
 #include "ui/dialog_ok_controller.h"
 #include "ui/dialog_select_controller.h"
+#include "ui/loading_animation_controller.h"
 #include "ui/popup_controller.h"
 #include "ui/result_controller.h"
 
@@ -10,6 +11,7 @@ namespace kestrova {
 void RegisterUiComponents(platform::ComponentRegistry& registry) {
   registry.Register<DialogOkController>();
   registry.Register<DialogSelectController>();
+  registry.Register<LoadingAnimationController>();
   registry.Register<PopupController>();
   registry.Register<ResultController>();
 }

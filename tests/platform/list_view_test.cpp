@@ -404,5 +404,24 @@ TEST(RecyclingListView, ASliderInACellKeepsItsDrag) {
   EXPECT_FLOAT_EQ(slider.Value(), 0.75f);
 }
 
+TEST(RecyclingListView, ACellHalfScrolledOutCatchesNoPressOutsideTheList) {
+  ListScene s;
+  // A button just above the list, drawn under it (a canvas of a lower order).
+  GameObject& back = s.h.engine.CreateObject("Back");
+  back.AddComponent<Canvas>().sortingOrder = -1;
+  back.AddComponent<RectTransform>();
+  GameObject& header = ListScene::Panel(back, "Header", {40, 700, 400, 60});
+  header.AddComponent<Button>().onClick.AddListener([&s] { s.clicks.push_back("click Header"); });
+  s.list->SetScrollPosition(50);  // cell 0 now reaches 50 above the list's top
+  ASSERT_EQ(s.CellRect(0), (UiRect{40, 650, 400, 100}));
+
+  auto& input = s.h.engine.Input();
+  EXPECT_EQ(input.HitTest({240, 680}), s.list->GetCellViewAtDataIndex(0)) << "inside the list";
+  EXPECT_EQ(input.HitTest({240, 730}), &header) << "the cell is cut at the list's edge";
+  input.Tap({240, 730});
+  s.h.Step(kDt);
+  EXPECT_THAT(s.TakeClicks(), ElementsAre("click Header"));
+}
+
 }  // namespace
 }  // namespace kestrova::platform
