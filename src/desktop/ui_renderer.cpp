@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "desktop/text_renderer.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/ui.h"
+#include "platform/ui_clip.h"
 
 namespace kestrova::desktop {
 namespace {
@@ -129,12 +131,34 @@ void UiRenderer::Draw(platform::Engine& engine, glm::ivec2 pixelSize) {
   glUniform1i(_gl->texture, 0);
   glBindVertexArray(_gl->vao);
 
+  // Scrolling containers cut their content at their edges.
+  const float pixelsX = static_cast<float>(pixelSize.x) / platform::kLogicalScreenWidth;
+  const float pixelsY = static_cast<float>(pixelSize.y) / platform::kLogicalScreenHeight;
+  bool clipping = false;
+  const auto clipTo = [&](const std::optional<platform::UiRect>& clip) {
+    if (!clip) {
+      if (clipping) glDisable(GL_SCISSOR_TEST);
+      clipping = false;
+      return;
+    }
+    if (!clipping) glEnable(GL_SCISSOR_TEST);
+    clipping = true;
+    const auto x0 = static_cast<GLint>(std::lround(clip->x * pixelsX));
+    const auto y0 = static_cast<GLint>(std::lround(clip->y * pixelsY));
+    const auto x1 = static_cast<GLint>(std::lround((clip->x + clip->width) * pixelsX));
+    const auto y1 = static_cast<GLint>(std::lround((clip->y + clip->height) * pixelsY));
+    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+  };
+
   for (const platform::UiGraphic& g : platform::CollectUiGraphics(engine)) {
     const platform::GameObject& object = g.graphic->GetGameObject();
     const platform::RectTransform* rectTransform = object.GetComponent<platform::RectTransform>();
     if (!rectTransform) continue;
     const platform::UiRect rect = rectTransform->ScreenRect();
     if (rect.width <= 0.0f || rect.height <= 0.0f) continue;
+    const std::optional<platform::UiRect> clip = platform::ScrollClipOf(object);
+    if (clip && (clip->width <= 0.0f || clip->height <= 0.0f)) continue;
+    clipTo(clip);
     const float alpha = platform::GroupAlpha(object);
     if (alpha <= 0.0f) continue;
 
@@ -188,6 +212,7 @@ void UiRenderer::Draw(platform::Engine& engine, glm::ivec2 pixelSize) {
     y = std::round(y * density) / density;
     DrawQuad(x, y, width, height, entry->texture, color);
   }
+  if (clipping) glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
   glDisable(GL_BLEND);
   DropStaleTexts();

@@ -4,6 +4,7 @@
 #include "ui/dialog_ok_controller.h"
 #include "ui/dialog_select_controller.h"
 #include "ui/menu_controller.h"
+#include "ui/loading_animation_controller.h"
 #include "ui/popup_controller.h"
 #include "ui/result_controller.h"
 #include "ui/story_button.h"
@@ -16,6 +17,7 @@ void RegisterUiComponents(platform::ComponentRegistry& registry) {
   registry.Register<DialogSelectController>();
   registry.Register<MenuController>();
   registry.Register<MenuButton>();
+  registry.Register<LoadingAnimationController>();
   registry.Register<PopupController>();
   registry.Register<ResultController>();
   registry.Register<CreditController>();

@@ -5,8 +5,9 @@
 
 namespace kestrova {
 
-// Registers DialogOkController, DialogSelectController, PopupController and
-// ResultController under their class names.
+// Registers DialogOkController, DialogSelectController,
+// LoadingAnimationController, PopupController and ResultController under
+// their class names.
 void RegisterUiComponents(platform::ComponentRegistry& registry);
 
 }  // namespace kestrova

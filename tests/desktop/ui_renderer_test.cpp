@@ -13,6 +13,7 @@
 #include "desktop/text_renderer.h"
 #include "platform/asset_package.h"
 #include "platform/engine.h"
+#include "platform/list_view.h"
 #include "platform/scene3d.h"
 #include "platform/ui.h"
 #include "support/test_support.h"
@@ -395,6 +396,47 @@ TEST_F(UiRendererTest, TextShrinksWithTheScaleOfItsElement) {
   ASSERT_GT(full.x, 20);
   EXPECT_NEAR(half.x, full.x / 2, 3);
   EXPECT_NEAR(half.y, full.y / 2, 3);
+}
+
+// A list's cells are drawn where the list lays them out, and cut at the
+// list's edges when half scrolled out.
+TEST_F(UiRendererTest, AListShowsItsCellsInsideItsRectangleOnly) {
+  struct Stripes : platform::ListViewDelegate {
+    GameObject* red = nullptr;
+    GameObject* green = nullptr;
+    int GetNumberOfCells(platform::RecyclingListView&) override { return 20; }
+    float GetCellViewSize(platform::RecyclingListView&, int) override { return 100.0f; }
+    GameObject* GetCellView(platform::RecyclingListView& list, int i, int) override {
+      return list.GetCellViewFromPool(i % 2 == 0 ? *red : *green);
+    }
+  } stripes;
+  GameObject& canvas = AddCanvas("Canvas");
+  AddImage(canvas, "Background", {0, 0}, {1, 1}, kBlack);
+  // The list: x 48..432, y 80..720.
+  GameObject& listObject = AddRect(canvas, "List", {0.1f, 0.1f}, {0.9f, 0.9f});
+  GameObject& content = listObject.AddChild("Content");
+  content.AddComponent<platform::RectTransform>();
+  stripes.red = &AddImage(canvas, "Red", {0, 0}, {0, 0}, kRed).GetGameObject();
+  stripes.green = &AddImage(canvas, "Green", {0, 0}, {0, 0}, kGreen).GetGameObject();
+  stripes.red->SetActive(false);
+  stripes.green->SetActive(false);
+  auto& list = listObject.AddComponent<platform::RecyclingListView>();
+  list.content = &content;
+  list.SetDelegate(&stripes);
+  list.ReloadData();
+  list.SetScrollPosition(50);  // cell 0 half above the list, cell 6 half below
+
+  const platform::Texture picture = Draw("list");
+  struct Probe {
+    glm::ivec2 at;
+    glm::vec4 color;
+  };
+  for (const Probe& p : {Probe{{240, 715}, kRed}, Probe{{240, 725}, kBlack}, Probe{{240, 680}, kRed},
+                         Probe{{240, 640}, kGreen}, Probe{{240, 85}, kRed}, Probe{{240, 75}, kBlack},
+                         Probe{{44, 400}, kBlack}, Probe{{52, 400}, kGreen}, Probe{{436, 400}, kBlack}}) {
+    SCOPED_TRACE(testing::Message() << "at " << p.at.x << ", " << p.at.y);
+    EXPECT_TRUE(Near(At(picture, p.at.x, p.at.y), p.color));
+  }
 }
 
 TEST_F(UiRendererTest, CamerasDrawTheScreenAndTheRenderTexturesImagesShow) {
