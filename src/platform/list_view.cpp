@@ -1,5 +1,6 @@
 #include "platform/list_view.h"
 
+#include "platform/fields.h"
 #include <algorithm>
 #include <cmath>
 
@@ -8,6 +9,8 @@
 #include "platform/ui.h"
 
 namespace kestrova::platform {
+
+KESTROVA_COMPONENT_FIELDS(RecyclingListView)
 
 namespace {
 

@@ -1,11 +1,14 @@
 #include "platform/paged_scroll_view.h"
 
+#include "platform/fields.h"
 #include <algorithm>
 #include <cmath>
 
 #include "platform/ui.h"
 
 namespace kestrova::platform {
+
+KESTROVA_COMPONENT_FIELDS(PagedScrollView)
 
 int PagedScrollView::PageCount() const {
   GameObject* c = content.Get();

@@ -1,10 +1,13 @@
 #include "platform/safe_area.h"
 
+#include "platform/fields.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 
 namespace kestrova::platform {
+
+KESTROVA_COMPONENT_FIELDS(SafeAreaCanvas)
 
 void SafeAreaCanvas::ApplySafeArea() {
   RectTransform* panel = _panel.Get();

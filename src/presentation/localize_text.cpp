@@ -1,9 +1,12 @@
 #include "presentation/localize_text.h"
 
+#include "platform/fields.h"
 #include "platform/engine.h"
 #include "progress/global_records.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(LocalizeText)
 
 void LocalizeText::Start() {
   platform::Engine& engine = GetEngine();

@@ -118,10 +118,14 @@ class Runner {
     if (!Stage()) return Fail("the scene has no StageManager");
     const int maxFrames = static_cast<int>(a.seconds / _script.frameDelta) + 1;
     Frames(1);
+    // A scene change on the way (through the loading scene) is waited out
+    // too: settled means a stage the player can act on.
     for (int i = 0;; ++i) {
-      if (!Stage()) return Fail("the scene has no StageManager");
       if (IsStageSettled(_engine)) return true;
-      if (i >= maxFrames) return Fail(fmt::format("the stage did not settle within {} s", a.seconds));
+      if (i >= maxFrames) {
+        if (!Stage()) return Fail(fmt::format("no stage scene came within {} s (the scene has no StageManager)", a.seconds));
+        return Fail(fmt::format("the stage did not settle within {} s", a.seconds));
+      }
       Frames(1);
     }
   }

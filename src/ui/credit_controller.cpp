@@ -1,11 +1,14 @@
 #include "ui/credit_controller.h"
 
+#include "platform/fields.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "presentation/sound_manager.h"
 #include "progress/global_records.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(CreditController)
 
 bool CreditController::IsShown() const {
   const platform::Canvas* panel = _creditCanvas.Get();

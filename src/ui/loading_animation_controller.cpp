@@ -1,9 +1,12 @@
 #include "ui/loading_animation_controller.h"
 
+#include "platform/fields.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(LoadingAnimationController)
 
 bool LoadingAnimationController::IsShown() const {
   const platform::Canvas* canvas = _loadingAnimationCanvas.Get();

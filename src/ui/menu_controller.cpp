@@ -1,5 +1,6 @@
 #include "ui/menu_controller.h"
 
+#include "platform/fields.h"
 #include <array>
 #include <optional>
 #include <string_view>
@@ -15,6 +16,9 @@
 #include "ui/dialog_select_controller.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(MenuController)
+KESTROVA_COMPONENT_FIELDS(MenuButton)
 namespace {
 
 constexpr const char* kClickSound = "button_switch12";

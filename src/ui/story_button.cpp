@@ -1,9 +1,13 @@
 #include "ui/story_button.h"
 
+#include "platform/fields.h"
 #include "platform/log.h"
 #include "stage/stage_manager.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(StoryButton)
+KESTROVA_COMPONENT_FIELDS(StoryOnNewGame)
 
 void StartStory(StoryController& story, const std::string& storyId, bool ending) {
   if (!StoryController::IsStoryId(storyId)) {

@@ -1,5 +1,6 @@
 #include "ui/story_controller.h"
 
+#include "platform/fields.h"
 #include <algorithm>
 #include <memory>
 
@@ -16,6 +17,8 @@
 #include "stage/stage_manager.h"
 
 namespace kestrova {
+
+KESTROVA_COMPONENT_FIELDS(StoryController)
 namespace {
 
 namespace define = AppProperty::Define;

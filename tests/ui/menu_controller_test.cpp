@@ -5,6 +5,7 @@
 // engine's pointer queue.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <tuple>
 #include <string>
@@ -13,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/save_store.h"
 #include "stage/clear_stage.h"
 #include "stage/stage_button.h"
 #include "toolkit/mot_utility.h"
@@ -39,6 +41,7 @@ class TutorialStub : public platform::Component, public TutorialHook {
  public:
   std::vector<bool> shown;  // bootFromMenu of each call
   void ShowTutorial(bool bootFromMenu) override { shown.push_back(bootFromMenu); }
+  void SetCompleteHandler(std::function<void()>) override {}
 };
 
 class MissionMenuStub : public platform::Component, public MissionMenuHook {

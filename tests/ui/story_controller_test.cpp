@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine.h"
+#include "platform/save_store.h"
 #include "platform/ui.h"
 #include "platform/ui_input.h"
 #include "presentation/localize_text.h"
