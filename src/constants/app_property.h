@@ -42,6 +42,13 @@ inline constexpr const char* APP_SHARE_STRING_EN = "Can you escape from every si
 inline constexpr const char* APP_SHARE_TAG_JP = "#脱出ゲーム #ケストローヴァ #TOLVANE";
 inline constexpr const char* APP_SHARE_TAG_EN = "#EscapeGame #Kestrova #TOLVANE";
 
+// The home catalogue's layout: every series row is MIN_HEIGHT_FOR_THUMBNAIL
+// high; a stage cell is as wide as its thumbnail size asks.
+inline constexpr float MIN_HEIGHT_FOR_THUMBNAIL = 400.0f;
+inline constexpr float MIN_WIDTH_FOR_THUMBNAIL_S = 208.0f;
+inline constexpr float MIN_WIDTH_FOR_THUMBNAIL_M = 352.0f;
+inline constexpr float MIN_WIDTH_FOR_THUMBNAIL_L = 718.0f;
+
 }  // namespace Define
 
 // Event id prefixes, tested in this order: a puzzle, a key event, a system
@@ -62,6 +69,16 @@ inline constexpr std::string_view SN_SCENE_HOME = "HomeScene";
 inline constexpr std::string_view SN_SCENE_LOADING = "LoadingScene";
 
 }  // namespace SN
+
+// Fixed texts.
+namespace CT {
+
+// A stage's number in the catalogue: the prefix directly followed by its
+// position in the series, counted from 1 ("STAGE1").
+inline constexpr std::string_view CT_STAGE_NUMBER_TEXT_PREFIX_EN = "STAGE";
+inline constexpr std::string_view CT_STAGE_NUMBER_TEXT_PREFIX_JP = "ステージ";
+
+}  // namespace CT
 
 // Volume limits: the settings sliders run from 0 to these values.
 namespace VL {

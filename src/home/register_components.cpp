@@ -1,9 +1,18 @@
 #include "home/register_components.h"
 
 #include "home/asset_bundle_manager.h"
+#include "home/home_scene_manager.h"
+#include "home/stage_select_cell_view.h"
 
 namespace kestrova {
 
-void RegisterHomeComponents(platform::ComponentRegistry& registry) { registry.Register<AssetBundleManagerRunner>(); }
+void RegisterHomeComponents(platform::ComponentRegistry& registry) {
+  registry.Register<AssetBundleManagerRunner>();
+  registry.Register<HomeSceneManager>();
+  registry.Register<HomeSwitchImage>();
+  registry.Register<HomeButton>();
+  registry.Register<StageSelectMasterCellView>();
+  registry.Register<StageSelectDetailCellView>();
+}
 
 }  // namespace kestrova

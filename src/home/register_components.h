@@ -5,7 +5,7 @@
 
 namespace kestrova {
 
-// Registers AssetBundleManagerRunner under "AssetBundleManagerRunner".
+// Registers the content-package runner and the home screen's components.
 void RegisterHomeComponents(platform::ComponentRegistry& registry);
 
 }  // namespace kestrova

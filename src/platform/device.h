@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/app_version.h"
+
 namespace kestrova::platform {
 
 class DeviceInfo {
@@ -36,7 +38,7 @@ class FixedDeviceInfo : public DeviceInfo {
   std::string SystemLanguage() const override { return _language; }
   std::string DeviceModel() const override { return "Headless"; }
   std::string OperatingSystem() const override { return "Headless"; }
-  std::string AppVersion() const override { return "0.1.0"; }
+  std::string AppVersion() const override { return std::string(kAppVersion); }
   bool IsNetworkReachable() const override { return _networkReachable; }
 
  private:

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "home/home_scene_manager.h"
+#include "home/stage_select_cell_view.h"
 #include "platform/engine.h"
 #include "platform/save_store.h"
 #include "platform/ui.h"
@@ -25,7 +27,9 @@ platform::Json StageStateJson(platform::Engine& engine) {
   state["frame"] = engine.Time().frameCount;
   state["time"] = engine.Time().time;
   state["scene"] = engine.ActiveSceneName();
-  if (StageManager* stage = StageManager::Instance(engine)) {
+  // Only a stage scene has a stage manager (asking for one elsewhere logs).
+  StageManager* stage = engine.FindObjectOfType<StageManager>() ? StageManager::Instance(engine) : nullptr;
+  if (stage) {
     state["stage"] = stage->GetSeriesAndStageId();
     state["room"] = Optional(stage->GetCurrentRoomId());
     state["lastRoom"] = Optional(stage->GetLastRoomId());
@@ -67,6 +71,15 @@ platform::Json StageStateJson(platform::Engine& engine) {
     state["records"] = std::move(records);
     const ResultController* result = ResultOf(*stage, engine);
     state["result"] = result != nullptr && result->IsShown();
+  }
+  if (const HomeSceneManager* home = engine.FindObjectOfType<HomeSceneManager>()) {
+    platform::Json catalogue = platform::Json::array();
+    for (const StageSelectMasterCellView* row : home->MasterCells()) {
+      for (const StageSelectDetailCellView* cell : row->DetailCells()) {
+        catalogue.push_back({{"stage", cell->SceneToLoad()}, {"mark", cell->MarkWord()}, {"badges", cell->BadgeWords()}});
+      }
+    }
+    state["home"] = {{"touch", home->IsAvailableTouch()}, {"catalogue", std::move(catalogue)}};
   }
   // Each save file as key -> value, or a note when it does not read.
   platform::Json saves = platform::Json::object();

@@ -9,6 +9,7 @@
 //                            centre as the camera that shows it sees it
 //   press PATH / release PATH
 //   tap-item key_a           tap the inventory cell of an item
+//   tap-stage K01_Atelier    tap the home catalogue's cell of a stage
 //   back                     the back key (Escape)
 //   wait 1.5                 play that many seconds of frames
 //   step 10                  play that many frames
@@ -51,6 +52,9 @@ struct Touch {
 struct TapItem {
   std::string itemId;
 };
+struct TapStage {
+  std::string stageId;
+};
 struct Back {};
 struct Wait {
   double seconds = 0.0;
@@ -70,7 +74,8 @@ struct Expect {
   std::string what;
   std::vector<std::string> args;
 };
-using Action = std::variant<NewGame, Continue, Touch, TapItem, Back, Wait, Step, Settle, Print, Screenshot, Expect>;
+using Action =
+    std::variant<NewGame, Continue, Touch, TapItem, TapStage, Back, Wait, Step, Settle, Print, Screenshot, Expect>;
 }  // namespace walk
 
 // Where a run's input goes and how its frames pass.

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "home/home_scene_manager.h"
+#include "home/stage_select_cell_view.h"
 #include "platform/engine.h"
 #include "platform/save_store.h"
 #include "platform/scene3d.h"
@@ -47,6 +49,7 @@ constexpr CheckSpec kChecks[] = {
     {"dialog", 2, 2, "expect dialog PATH shown|hidden"},
     {"record", 1, 1, "expect record ID"},
     {"result", 1, 1, "expect result shown|hidden"},
+    {"catalogue", 2, 3, "expect catalogue STAGE_ID cleared|playing|new|none|unavailable [gold,silver,bronze|none]"},
 };
 
 bool ParseWholeNumber(const std::string& text, int& value) {
@@ -304,6 +307,9 @@ std::string CheckArgumentsError(const std::vector<std::string>& args) {
   if (what == "active" && !oneOf(args[2], {"yes", "no"})) return fmt::format("usage: {}", spec->usage);
   if (what == "dialog" && !oneOf(args[2], {"shown", "hidden"})) return fmt::format("usage: {}", spec->usage);
   if (what == "result" && !oneOf(args[1], {"shown", "hidden"})) return fmt::format("usage: {}", spec->usage);
+  if (what == "catalogue" && !oneOf(args[2], {"cleared", "playing", "new", "none", "unavailable"})) {
+    return fmt::format("usage: {}", spec->usage);
+  }
   if (what == "gimmick") {
     std::vector<int> values;
     const bool fits = (args.size() == 4 && args[2] == "input" && ParseInputList(args[3], values)) ||
@@ -348,6 +354,20 @@ std::vector<std::string> ShownDialogPaths(const platform::Engine& engine) {
     if (DialogStateOf(object, engine).value_or(false)) paths.push_back(object.Path());
   });
   return paths;
+}
+
+std::string RunCatalogueCheck(platform::Engine& engine, const std::vector<std::string>& args) {
+  const HomeSceneManager* home = engine.FindObjectOfType<HomeSceneManager>();
+  if (!home) return "the scene has no HomeSceneManager";
+  const StageSelectDetailCellView* cell = home->FindStageCell(args[0]);
+  if (!cell) return "no catalogue cell for stage \"" + args[0] + "\"";
+  if (cell->MarkWord() != args[1]) return fmt::format("stage {} shows {}", args[0], cell->MarkWord());
+  if (args.size() < 3) return {};
+  std::string badges;
+  for (const std::string& badge : cell->BadgeWords()) badges += (badges.empty() ? "" : ",") + badge;
+  if (badges.empty()) badges = "none";
+  if (badges != args[2]) return fmt::format("stage {} shows the badges {}", args[0], badges);
+  return {};
 }
 
 std::string RunCheck(platform::Engine& engine, StageManager& stage, const std::string& what,
