@@ -181,11 +181,13 @@ def master_cell():
         rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 400)),
         image((219 / 255, 226 / 255, 236 / 255, 1)),
         {"type": "StageSelectMasterCellView", "_seriesTitleText": path + "/SeriesTitle",
-         "_backgroundImage": path, "_detailContent": path + "/DetailScroller/Content",
+         "_backgroundImage": path, "_detailListView": path + "/DetailScroller",
          "_detailCellTemplate": TEMPLATES + "/DetailCellTemplate"},
     ], [
         obj("SeriesTitle", [top_left(20, 6, 700, 40), text("", 28, INK, MIDDLE_LEFT)]),
-        obj("DetailScroller", [stretch(bottom=6, top=48, left=16, right=16)], [
+        obj("DetailScroller", [stretch(bottom=6, top=48, left=16, right=16), image((1, 1, 1, 0), raycast=True),
+                               {"type": "RecyclingListView", "content": path + "/DetailScroller/Content",
+                                "direction": "Horizontal"}], [
             obj("Content", [stretch()]),
         ]),
     ])
@@ -221,7 +223,7 @@ def manager():
          "OutsideSafeAreaImage": "Canvas/Board/OutsideSafeArea",
          "OutsideImageHeight": 150,
          "MasterScrollerRect": "Canvas/Board/MasterScroller",
-         "_masterContent": "Canvas/Board/MasterScroller/Content",
+         "_masterListView": "Canvas/Board/MasterScroller",
          "_masterCellTemplate": TEMPLATES + "/MasterCellTemplate",
          "_faderImage": "FaderCanvas/Fader"},
     ])
@@ -243,7 +245,8 @@ def scene():
     top = HEADER_H + TABS_H
     board = obj("Board", [rect((0, 0), (0, 0), (0, 0), (0, 0), (BOARD_W, BOARD_H))], [
         obj("Background", [stretch(), image((232 / 255, 238 / 255, 249 / 255, 1))]),
-        obj("MasterScroller", [stretch(bottom=0, top=top)], [
+        obj("MasterScroller", [stretch(bottom=0, top=top), image((1, 1, 1, 0), raycast=True),
+                               {"type": "RecyclingListView", "content": "Canvas/Board/MasterScroller/Content"}], [
             obj("Content", [rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 400))]),
         ]),
         # The cells the lists copy; never shown themselves. They live apart

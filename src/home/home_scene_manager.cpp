@@ -99,7 +99,12 @@ void HomeSceneManager::LoadThumbnailPackage() {
   packages.Load(std::string(kThumbnailPackageName), file);
 }
 
-void HomeSceneManager::OnDestroy() { SceneSingleton<HomeSceneManager>::OnDestroy(); }
+void HomeSceneManager::OnDestroy() {
+  if (platform::RecyclingListView* list = _masterListView.Get(); list && list->Delegate() == this) {
+    list->SetDelegate(nullptr);
+  }
+  SceneSingleton<HomeSceneManager>::OnDestroy();
+}
 
 void HomeSceneManager::Start() {
   platform::log::Trace("HomeSceneManager", "Start");
@@ -136,6 +141,8 @@ void HomeSceneManager::Start() {
     sound->PlayBGM("bgm_home", true);
     sound->FadeBGM(true, 1.0f);
   }
+
+  if (platform::RecyclingListView* list = _masterListView.Get()) list->SetDelegate(this);
 
   // Covered at once; the player is let in as the screen is revealed.
   FadeIn(0.0f);
@@ -305,40 +312,35 @@ void HomeSceneManager::LoadData() {
 }
 
 void HomeSceneManager::ReloadMasterList() {
-  platform::RectTransform* content = _masterContent.Get();
+  if (platform::RecyclingListView* list = _masterListView.Get()) list->ReloadData(0.0f);
+}
+
+int HomeSceneManager::GetNumberOfCells(platform::RecyclingListView&) { return static_cast<int>(_data.size()); }
+
+float HomeSceneManager::GetCellViewSize(platform::RecyclingListView&, int) {
+  return AppProperty::Define::MIN_HEIGHT_FOR_THUMBNAIL;
+}
+
+platform::GameObject* HomeSceneManager::GetCellView(platform::RecyclingListView& list, int dataIndex, int cellIndex) {
   platform::GameObject* rowTemplate = _masterCellTemplate.Get();
-  if (!content || !rowTemplate) return;
-  platform::GameObject& contentObject = content->GetGameObject();
-  for (const auto& child : contentObject.Children()) {
-    if (child.get() != rowTemplate && !child->IsDestroying()) child->Destroy();
+  if (!rowTemplate || dataIndex < 0 || static_cast<std::size_t>(dataIndex) >= _data.size()) return nullptr;
+  platform::GameObject* row = list.GetCellViewFromPool(*rowTemplate);
+  if (!row) return nullptr;
+  row->SetName("Master Cell " + std::to_string(dataIndex));
+  if (auto* view = row->GetComponent<StageSelectMasterCellView>()) {
+    view->SetData(&_data[static_cast<std::size_t>(dataIndex)]);
+    view->SetBackgroundColorForPosition(cellIndex);
   }
-  // A plain list from the top: one row per series, each 400 high.
-  const float rowHeight = AppProperty::Define::MIN_HEIGHT_FOR_THUMBNAIL;
-  for (std::size_t i = 0; i < _data.size(); ++i) {
-    platform::GameObject* row = GetEngine().Instantiate(*rowTemplate, &contentObject);
-    if (!row) continue;
-    row->SetName("Master Cell " + std::to_string(i));
-    row->SetActive(true);
-    if (auto* rect = row->GetComponent<platform::RectTransform>()) {
-      rect->SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
-      rect->SetPivot({0.5f, 1.0f});
-      rect->SetSizeDelta({0.0f, rowHeight});
-      rect->SetAnchoredPosition({0.0f, -rowHeight * static_cast<float>(i)});
-    }
-    if (auto* view = row->GetComponent<StageSelectMasterCellView>()) {
-      view->SetData(&_data[i]);
-      view->SetBackgroundColorForPosition(static_cast<int>(i));
-    }
-  }
+  return row;
 }
 
 std::vector<StageSelectMasterCellView*> HomeSceneManager::MasterCells() const {
   std::vector<StageSelectMasterCellView*> rows;
-  const platform::RectTransform* content = _masterContent.Get();
-  if (!content) return rows;
-  for (const auto& child : content->GetGameObject().Children()) {
-    if (child->IsDestroying() || !child->ActiveSelf()) continue;
-    if (auto* row = child->GetComponent<StageSelectMasterCellView>()) rows.push_back(row);
+  const platform::RecyclingListView* list = _masterListView.Get();
+  if (!list) return rows;
+  for (const int index : list->VisibleDataIndices()) {
+    platform::GameObject* object = list->GetCellViewAtDataIndex(index);
+    if (auto* row = object ? object->GetComponent<StageSelectMasterCellView>() : nullptr) rows.push_back(row);
   }
   return rows;
 }

@@ -13,6 +13,7 @@
 #include "home/stage_catalogue.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/list_view.h"
 #include "platform/scene_refs.h"
 #include "platform/ui.h"
 #include "progress/save_data_controller.h"
@@ -66,7 +67,7 @@ class HomeButton : public platform::Component, public platform::PointerHandler {
   void Awake() override;
 };
 
-class HomeSceneManager : public SceneSingleton<HomeSceneManager> {
+class HomeSceneManager : public SceneSingleton<HomeSceneManager>, public platform::ListViewDelegate {
   KESTROVA_COMPONENT("HomeSceneManager")
  public:
   // The content package of the catalogue's thumbnails, built with the game
@@ -92,9 +93,9 @@ class HomeSceneManager : public SceneSingleton<HomeSceneManager> {
   platform::ObjectRef _badgeCollectionUnreadIcon;
   platform::ComponentRef<platform::RectTransform> OutsideSafeAreaImage;
   int OutsideImageHeight = 150;
-  // The series list's rectangle; its content holds the rows.
+  // The series list's rectangle, and the list itself.
   platform::ComponentRef<platform::RectTransform> MasterScrollerRect;
-  platform::ComponentRef<platform::RectTransform> _masterContent;
+  platform::ComponentRef<platform::RecyclingListView> _masterListView;
   platform::ObjectRef _masterCellTemplate;  // a row with a StageSelectMasterCellView
   platform::ComponentRef<platform::Image> _faderImage;
   platform::ComponentRef<platform::Canvas> _developerCanvas;
@@ -116,7 +117,7 @@ class HomeSceneManager : public SceneSingleton<HomeSceneManager> {
     v("OutsideSafeAreaImage", OutsideSafeAreaImage);
     v("OutsideImageHeight", OutsideImageHeight);
     v("MasterScrollerRect", MasterScrollerRect);
-    v("_masterContent", _masterContent);
+    v("_masterListView", _masterListView);
     v("_masterCellTemplate", _masterCellTemplate);
     v("_faderImage", _faderImage);
     v("_developerCanvas", _developerCanvas);
@@ -147,13 +148,18 @@ class HomeSceneManager : public SceneSingleton<HomeSceneManager> {
   // (the home scene for an empty id) is loaded.
   void StartStage(const std::string& sceneName);
 
+  // ---- the series list's questions: one 400-high row per series ----
+  int GetNumberOfCells(platform::RecyclingListView& list) override;
+  float GetCellViewSize(platform::RecyclingListView& list, int dataIndex) override;
+  platform::GameObject* GetCellView(platform::RecyclingListView& list, int dataIndex, int cellIndex) override;
+
   // ---- catalogue ----
   // Builds the view model and lays the series list out again from the top.
   void LoadData();
   void ReloadMasterList();
   const std::vector<StageSelectMasterData>& Data() const { return _data; }
   const std::vector<SaveRecord>& SaveRecordList() const { return _saveRecordList; }
-  // The series rows shown now, top to bottom.
+  // The series rows shown now, in list order.
   std::vector<class StageSelectMasterCellView*> MasterCells() const;
   // The shown cell of a full stage id; null when none.
   class StageSelectDetailCellView* FindStageCell(const std::string& stageId) const;

@@ -102,7 +102,27 @@ std::vector<std::string> StageSelectDetailCellView::BadgeWords() const {
 
 // ---- series row ---------------------------------------------------------------
 
+void StageSelectMasterCellView::Awake() {
+  if (platform::RecyclingListView* list = _detailListView.Get()) {
+    list->direction = platform::ScrollDirection::Horizontal;
+    _scrollListener = list->onScrolled.AddListener([this](float) {
+      if (platform::RecyclingListView* scrolled = _detailListView.Get()) {
+        SetNormalizedScrollPosition(scrolled->NormalizedScrollPosition());
+      }
+    });
+  }
+}
+
+void StageSelectMasterCellView::OnDestroy() {
+  if (platform::RecyclingListView* list = _detailListView.Get()) {
+    if (_scrollListener != 0) list->onScrolled.RemoveListener(_scrollListener);
+    if (list->Delegate() == this) list->SetDelegate(nullptr);
+  }
+  _scrollListener = 0;
+}
+
 void StageSelectMasterCellView::SetData(StageSelectMasterData* data) {
+  if (platform::RecyclingListView* list = _detailListView.Get()) list->SetDelegate(this);
   if (platform::Text* title = _seriesTitleText.Get()) title->text = data ? data->seriesTitle : std::string();
   _data = data;
   _needsReload = true;
@@ -122,48 +142,45 @@ void StageSelectMasterCellView::SetNormalizedScrollPosition(float position) {
 void StageSelectMasterCellView::Update() {
   if (!_needsReload) return;
   _needsReload = false;
-  ReloadDetails();
+  if (platform::RecyclingListView* list = _detailListView.Get()) {
+    // Reloading reports the restored place; it is the data's already.
+    const float position = _data ? _data->normalizedScrollPosition : 0.0f;
+    list->ReloadData(position);
+  }
+}
+
+int StageSelectMasterCellView::GetNumberOfCells(platform::RecyclingListView&) {
+  return _data ? static_cast<int>(_data->childData.size()) : 0;
+}
+
+float StageSelectMasterCellView::GetCellViewSize(platform::RecyclingListView&, int dataIndex) {
+  if (!_data || dataIndex < 0 || static_cast<std::size_t>(dataIndex) >= _data->childData.size()) return 0.0f;
+  return StageCellWidth(_data->childData[static_cast<std::size_t>(dataIndex)].stageThumbnailSize);
+}
+
+platform::GameObject* StageSelectMasterCellView::GetCellView(platform::RecyclingListView& list, int dataIndex, int) {
+  platform::GameObject* cellTemplate = _detailCellTemplate.Get();
+  if (!_data || !cellTemplate || dataIndex < 0 || static_cast<std::size_t>(dataIndex) >= _data->childData.size()) {
+    return nullptr;
+  }
+  platform::GameObject* cell = list.GetCellViewFromPool(*cellTemplate);
+  if (!cell) return nullptr;
+  cell->SetName("Detail Cell " + std::to_string(dataIndex));
+  if (auto* view = cell->GetComponent<StageSelectDetailCellView>()) {
+    view->SetData(_data->childData[static_cast<std::size_t>(dataIndex)]);
+  }
+  return cell;
 }
 
 std::vector<StageSelectDetailCellView*> StageSelectMasterCellView::DetailCells() const {
   std::vector<StageSelectDetailCellView*> cells;
-  platform::RectTransform* content = _detailContent.Get();
-  if (!content) return cells;
-  for (const auto& child : content->GetGameObject().Children()) {
-    if (child->IsDestroying() || !child->ActiveSelf()) continue;
-    if (auto* cell = child->GetComponent<StageSelectDetailCellView>()) cells.push_back(cell);
+  const platform::RecyclingListView* list = _detailListView.Get();
+  if (!list) return cells;
+  for (const int index : list->VisibleDataIndices()) {
+    platform::GameObject* object = list->GetCellViewAtDataIndex(index);
+    if (auto* cell = object ? object->GetComponent<StageSelectDetailCellView>() : nullptr) cells.push_back(cell);
   }
   return cells;
-}
-
-void StageSelectMasterCellView::ReloadDetails() {
-  platform::RectTransform* content = _detailContent.Get();
-  platform::GameObject* cellTemplate = _detailCellTemplate.Get();
-  if (!content || !cellTemplate) return;
-  platform::GameObject& contentObject = content->GetGameObject();
-  for (const auto& child : contentObject.Children()) {
-    if (child.get() != cellTemplate && !child->IsDestroying()) child->Destroy();
-  }
-  if (!_data) return;
-  // A plain row: every stage's cell side by side from the left edge.
-  float x = 0.0f;
-  for (std::size_t i = 0; i < _data->childData.size(); ++i) {
-    const StageSelectDetailData& detail = _data->childData[i];
-    platform::GameObject* cell = GetEngine().Instantiate(*cellTemplate, &contentObject);
-    if (!cell) continue;
-    cell->SetName("Detail Cell " + std::to_string(i));
-    cell->SetActive(true);
-    const float width = StageCellWidth(detail.stageThumbnailSize);
-    if (auto* rect = cell->GetComponent<platform::RectTransform>()) {
-      rect->SetAnchors({0.0f, 0.0f}, {0.0f, 1.0f});
-      rect->SetPivot({0.0f, 0.5f});
-      rect->SetSizeDelta({width, 0.0f});
-      rect->SetAnchoredPosition({x, 0.0f});
-    }
-    x += width;
-    if (auto* view = cell->GetComponent<StageSelectDetailCellView>()) view->SetData(detail);
-  }
-  platform::log::Trace("StageSelectMasterCellView", "ReloadDetails");
 }
 
 }  // namespace kestrova

@@ -10,6 +10,7 @@
 
 #include "home/stage_catalogue.h"
 #include "platform/game_object.h"
+#include "platform/list_view.h"
 #include "platform/scene_refs.h"
 #include "platform/ui.h"
 
@@ -78,23 +79,28 @@ class StageSelectDetailCellView : public platform::Component {
   platform::ListenerId _clickListener = 0;
 };
 
-class StageSelectMasterCellView : public platform::Component {
+// A series row; it is the controller of its own horizontal list of stages.
+class StageSelectMasterCellView : public platform::Component, public platform::ListViewDelegate {
   KESTROVA_COMPONENT("StageSelectMasterCellView")
  public:
   platform::ComponentRef<platform::Text> _seriesTitleText;
   platform::ComponentRef<platform::Image> _backgroundImage;
-  // The row's horizontal list: stage cells are copies of the template laid
-  // out in the content rectangle.
-  platform::ComponentRef<platform::RectTransform> _detailContent;
+  // The row's horizontal list; its cells are copies of the template.
+  platform::ComponentRef<platform::RecyclingListView> _detailListView;
   platform::ObjectRef _detailCellTemplate;
 
   template <class V>
   void Fields(V& v) {
     v("_seriesTitleText", _seriesTitleText);
     v("_backgroundImage", _backgroundImage);
-    v("_detailContent", _detailContent);
+    v("_detailListView", _detailListView);
     v("_detailCellTemplate", _detailCellTemplate);
   }
+
+  // The stage list's questions: one cell per stage, as wide as its size.
+  int GetNumberOfCells(platform::RecyclingListView& list) override;
+  float GetCellViewSize(platform::RecyclingListView& list, int dataIndex) override;
+  platform::GameObject* GetCellView(platform::RecyclingListView& list, int dataIndex, int cellIndex) override;
 
   // Fills the row with one series; its stages are laid out on the next frame.
   // `data` belongs to the home controller and outlives the row's use of it.
@@ -106,20 +112,21 @@ class StageSelectMasterCellView : public platform::Component {
   // The row's sideways scroll position (0 to 1), kept in its data.
   void SetNormalizedScrollPosition(float position);
   const StageSelectMasterData* Data() const { return _data; }
-  // The stage cells shown now.
+  // The stage cells shown now, in list order.
   std::vector<StageSelectDetailCellView*> DetailCells() const;
 
   static constexpr glm::vec4 kColor1{219.0f / 255.0f, 226.0f / 255.0f, 236.0f / 255.0f, 1.0f};
   static constexpr glm::vec4 kColor2{232.0f / 255.0f, 238.0f / 255.0f, 249.0f / 255.0f, 1.0f};
 
  protected:
+  void Awake() override;
   void Update() override;
+  void OnDestroy() override;
 
  private:
-  void ReloadDetails();
-
   StageSelectMasterData* _data = nullptr;
   bool _needsReload = false;
+  platform::ListenerId _scrollListener = 0;
 };
 
 }  // namespace kestrova
