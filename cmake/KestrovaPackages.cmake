@@ -65,3 +65,55 @@ function(kestrova_add_content_packages packer)
   endforeach()
   add_custom_target(kestrova_packages ALL DEPENDS ${package_outputs})
 endfunction()
+
+# The home catalogue's package "ab_home" (read by the home scene): one
+# thumbnail per listed stage, "<StageId>.png", drawn by the build from the
+# stage's start room with `<runner> run --render --screenshot` (a new game on
+# a scratch save, played as content/home/thumbnail.walk says), and the
+# generated pictures the home screen shows (paths relative to the generated
+# folder, e.g. icons/coin.png). See docs/content-generation.md.
+#
+# kestrova_add_catalogue_package(<runner> STAGES <stage>... [GENERATED <path>...])
+# adds the target kestrova_catalogue; call it after
+# kestrova_add_content_packages (the stages are drawn with their packages).
+function(kestrova_add_catalogue_package runner)
+  cmake_parse_arguments(ARG "" "" "STAGES;GENERATED" ${ARGN})
+  set(staging ${PROJECT_BINARY_DIR}/catalogue-staging)
+  set(script ${PROJECT_SOURCE_DIR}/content/home/thumbnail.walk)
+  set(output ${KESTROVA_PACKAGES_DIR}/Android/ab_home)
+  set(commands
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${staging}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${staging})
+  set(depends ${runner} ${script})
+  foreach(stage IN LISTS ARG_STAGES)
+    string(TOLOWER ${stage} stage_lower)
+    set(saves ${PROJECT_BINARY_DIR}/catalogue-saves/${stage})
+    # A scratch save folder, so the picture never depends on a previous run.
+    # Mesa's software threads can upset LeakSanitizer's exit scan (see
+    # tests/CMakeLists.txt), so a sanitized runner draws without it.
+    list(APPEND commands
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${saves}
+      COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy
+              $<TARGET_FILE:${runner}> run --content ${PROJECT_SOURCE_DIR}/content --packages ${KESTROVA_PACKAGES_DIR}
+              --save ${saves} --scene ${stage} --device-language English --script ${script}
+              --render --screenshot ${staging}/${stage}.png)
+    list(APPEND depends ${PROJECT_SOURCE_DIR}/content/scenes/${stage}.scene.json)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/content/package-src/${stage})
+      list(APPEND depends ${KESTROVA_PACKAGES_DIR}/Android/ab_${stage_lower})
+    endif()
+  endforeach()
+  foreach(name IN LISTS ARG_GENERATED)
+    get_filename_component(file_name ${name} NAME)
+    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy ${KESTROVA_GENERATED_DIR}/${name} ${staging}/${file_name})
+  endforeach()
+  if(ARG_GENERATED)
+    list(APPEND depends kestrova_generated ${KESTROVA_GENERATED_DIR}/pictures.txt)
+  endif()
+  list(APPEND commands COMMAND ${runner} pack --from ${staging} --stage home --out ${KESTROVA_PACKAGES_DIR}/Android)
+  add_custom_command(OUTPUT ${output}
+    ${commands}
+    DEPENDS ${depends}
+    COMMENT "Drawing the catalogue's thumbnails and packing them"
+    VERBATIM)
+  add_custom_target(kestrova_catalogue ALL DEPENDS ${output})
+endfunction()

@@ -47,6 +47,12 @@ inline constexpr std::string_view STR_OP1 = "op001";
 inline constexpr std::string_view STR_ED1 = "ed001";
 inline constexpr std::string_view STR_ED2 = "ed002";
 inline constexpr std::string_view STR_ED3 = "ed003";
+// The home catalogue's layout: every series row is MIN_HEIGHT_FOR_THUMBNAIL
+// high; a stage cell is as wide as its thumbnail size asks.
+inline constexpr float MIN_HEIGHT_FOR_THUMBNAIL = 400.0f;
+inline constexpr float MIN_WIDTH_FOR_THUMBNAIL_S = 208.0f;
+inline constexpr float MIN_WIDTH_FOR_THUMBNAIL_M = 352.0f;
+inline constexpr float MIN_WIDTH_FOR_THUMBNAIL_L = 718.0f;
 
 }  // namespace Define
 
@@ -68,6 +74,16 @@ inline constexpr std::string_view SN_SCENE_HOME = "HomeScene";
 inline constexpr std::string_view SN_SCENE_LOADING = "LoadingScene";
 
 }  // namespace SN
+
+// Fixed texts.
+namespace CT {
+
+// A stage's number in the catalogue: the prefix directly followed by its
+// position in the series, counted from 1 ("STAGE1").
+inline constexpr std::string_view CT_STAGE_NUMBER_TEXT_PREFIX_EN = "STAGE";
+inline constexpr std::string_view CT_STAGE_NUMBER_TEXT_PREFIX_JP = "ステージ";
+
+}  // namespace CT
 
 // Volume limits: the settings sliders run from 0 to these values.
 namespace VL {

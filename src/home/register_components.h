@@ -5,8 +5,8 @@
 
 namespace kestrova {
 
-// Registers the home and content components (AssetBundleManagerRunner,
-// LoadingController, SplashController, SplashRunState) under their type names.
+// Registers the content-package runner, the splash and loading screens and
+// the home screen's components under their type names.
 void RegisterHomeComponents(platform::ComponentRegistry& registry);
 
 }  // namespace kestrova

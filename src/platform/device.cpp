@@ -39,7 +39,7 @@ std::string DesktopDeviceInfo::OperatingSystem() const {
   return uname(&u) == 0 ? std::string(u.sysname) + " " + u.release : "Desktop";
 }
 
-std::string DesktopDeviceInfo::AppVersion() const { return "0.1.0"; }
+std::string DesktopDeviceInfo::AppVersion() const { return std::string(kAppVersion); }
 
 // A desktop is taken to be online; a failed request reports itself.
 bool DesktopDeviceInfo::IsNetworkReachable() const { return true; }

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/app_version.h"
+
 namespace kestrova::platform {
 
 // A rectangle on the device's screen in pixels: lower-left corner and size.
@@ -52,7 +54,7 @@ class FixedDeviceInfo : public DeviceInfo {
   std::string SystemLanguage() const override { return _language; }
   std::string DeviceModel() const override { return "Headless"; }
   std::string OperatingSystem() const override { return "Headless"; }
-  std::string AppVersion() const override { return "0.1.0"; }
+  std::string AppVersion() const override { return std::string(kAppVersion); }
   bool IsNetworkReachable() const override { return _networkReachable; }
   ScreenArea Screen() const override { return _screen; }
   ScreenArea SafeArea() const override { return _safeArea; }

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "home/home_scene_manager.h"
+#include "home/stage_select_cell_view.h"
 #include "platform/engine.h"
 #include "platform/save_store.h"
 #include "platform/ui.h"
@@ -36,7 +38,9 @@ platform::Json StageStateJson(platform::Engine& engine) {
                          {"seVolume", config->configSeVolume},
                          {"language", config->configLanguage == LanguageValue::EN ? "en" : "jp"}};
   }
-  if (StageManager* stage = StageManager::Instance(engine)) {
+  // Only a stage scene has a stage manager (asking for one elsewhere logs).
+  StageManager* stage = engine.FindObjectOfType<StageManager>() ? StageManager::Instance(engine) : nullptr;
+  if (stage) {
     state["stage"] = stage->GetSeriesAndStageId();
     state["room"] = Optional(stage->GetCurrentRoomId());
     state["lastRoom"] = Optional(stage->GetLastRoomId());
@@ -83,6 +87,15 @@ platform::Json StageStateJson(platform::Engine& engine) {
                                             {"page", story->CurrentPage() + 1},
                                             {"line", story->CurrentLine()}}
                            : platform::Json(nullptr);
+  }
+  if (const HomeSceneManager* home = engine.FindObjectOfType<HomeSceneManager>()) {
+    platform::Json catalogue = platform::Json::array();
+    for (const StageSelectMasterCellView* row : home->MasterCells()) {
+      for (const StageSelectDetailCellView* cell : row->DetailCells()) {
+        catalogue.push_back({{"stage", cell->SceneToLoad()}, {"mark", cell->MarkWord()}, {"badges", cell->BadgeWords()}});
+      }
+    }
+    state["home"] = {{"touch", home->IsAvailableTouch()}, {"catalogue", std::move(catalogue)}};
   }
   // Each save file as key -> value, or a note when it does not read.
   platform::Json saves = platform::Json::object();

@@ -11,6 +11,7 @@
 //   drag PATH 120 0          press at the object's centre, move by (dx, dy)
 //                            in a few steps, release there (sliders, scrolling)
 //   tap-item key_a           tap the inventory cell of an item
+//   tap-stage K01_Atelier    tap the home catalogue's cell of a stage
 //   back                     the back key (Escape)
 //   wait 1.5                 play that many seconds of frames
 //   step 10                  play that many frames
@@ -58,6 +59,9 @@ struct Drag {
 struct TapItem {
   std::string itemId;
 };
+struct TapStage {
+  std::string stageId;
+};
 struct Back {};
 struct Wait {
   double seconds = 0.0;
@@ -77,7 +81,8 @@ struct Expect {
   std::string what;
   std::vector<std::string> args;
 };
-using Action = std::variant<NewGame, Continue, Touch, Drag, TapItem, Back, Wait, Step, Settle, Print, Screenshot, Expect>;
+using Action = std::variant<NewGame, Continue, Touch, Drag, TapItem, TapStage, Back, Wait, Step, Settle, Print,
+                            Screenshot, Expect>;
 }  // namespace walk
 
 // Where a run's input goes and how its frames pass.

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "home/home_scene_manager.h"
+#include "home/stage_select_cell_view.h"
 #include "platform/engine.h"
 #include "platform/save_store.h"
 #include "platform/scene3d.h"
@@ -52,6 +54,7 @@ constexpr CheckSpec kChecks[] = {
     {"menu", 1, 1, "expect menu open|closed"},
     {"setting", 2, 2, "expect setting bgm|se on|off, or bgm-volume|se-volume N, or language jp|en"},
     {"story", 1, 3, "expect story ID PAGE LINE|none"},
+    {"catalogue", 2, 3, "expect catalogue STAGE_ID cleared|playing|new|none|unavailable [gold,silver,bronze|none]"},
 };
 
 bool ParseWholeNumber(const std::string& text, int& value) {
@@ -354,6 +357,9 @@ std::string CheckArgumentsError(const std::vector<std::string>& args) {
                        ParseWholeNumber(args[3], line) && line >= 0);
     if (!fits) return fmt::format("usage: {} (PAGE from 1, LINE the lines started)", spec->usage);
   }
+  if (what == "catalogue" && !oneOf(args[2], {"cleared", "playing", "new", "none", "unavailable"})) {
+    return fmt::format("usage: {}", spec->usage);
+  }
   if (what == "gimmick") {
     std::vector<int> values;
     const bool fits = (args.size() == 4 && args[2] == "input" && ParseInputList(args[3], values)) ||
@@ -407,6 +413,20 @@ std::vector<std::string> ShownDialogPaths(const platform::Engine& engine) {
     if (DialogStateOf(object, engine).value_or(false)) paths.push_back(object.Path());
   });
   return paths;
+}
+
+std::string RunCatalogueCheck(platform::Engine& engine, const std::vector<std::string>& args) {
+  const HomeSceneManager* home = engine.FindObjectOfType<HomeSceneManager>();
+  if (!home) return "the scene has no HomeSceneManager";
+  const StageSelectDetailCellView* cell = home->FindStageCell(args[0]);
+  if (!cell) return "no catalogue cell for stage \"" + args[0] + "\"";
+  if (cell->MarkWord() != args[1]) return fmt::format("stage {} shows {}", args[0], cell->MarkWord());
+  if (args.size() < 3) return {};
+  std::string badges;
+  for (const std::string& badge : cell->BadgeWords()) badges += (badges.empty() ? "" : ",") + badge;
+  if (badges.empty()) badges = "none";
+  if (badges != args[2]) return fmt::format("stage {} shows the badges {}", args[0], badges);
+  return {};
 }
 
 std::string RunCheck(platform::Engine& engine, StageManager& stage, const std::string& what,

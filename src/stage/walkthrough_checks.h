@@ -31,6 +31,10 @@ std::string CheckArgumentsError(const std::vector<std::string>& args);
 std::string RunCheck(platform::Engine& engine, StageManager& stage, const std::string& what,
                      const std::vector<std::string>& args);
 
+// `expect catalogue STAGE_ID MARK [BADGES]` on the home screen: the stage's
+// cell shows that progress mark (or is unavailable) and those badges.
+std::string RunCatalogueCheck(platform::Engine& engine, const std::vector<std::string>& args);
+
 // Whether the object holds a dialog (nullopt: it holds none) and whether one
 // of its dialogs is shown while the object is active.
 std::optional<bool> DialogStateOf(const platform::GameObject& object, const platform::Engine& engine);

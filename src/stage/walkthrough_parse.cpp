@@ -25,7 +25,7 @@ constexpr std::size_t kAnyCount = std::numeric_limits<std::size_t>::max();
 constexpr VerbSpec kVerbs[] = {
     {"new-game", 0, 0}, {"continue", 0, 0}, {"tap", 1, 1},    {"press", 1, 1},  {"release", 1, 1},
     {"tap-item", 1, 1}, {"wait", 1, 1},     {"step", 1, 1},   {"settle", 0, 1}, {"print", 0, 0},
-    {"expect", 2, kAnyCount}, {"screenshot", 1, 1}, {"back", 0, 0},  {"drag", 3, 3},
+    {"expect", 2, kAnyCount}, {"screenshot", 1, 1}, {"back", 0, 0},  {"drag", 3, 3}, {"tap-stage", 1, 1},
 };
 
 std::vector<std::string> SplitWords(const std::string& line) {
@@ -64,6 +64,7 @@ std::variant<walk::Action, std::string> MakeAction(const std::string& verb, std:
     }
     return Drag{args[0], static_cast<float>(dx), static_cast<float>(dy)};
   }
+  if (verb == "tap-stage") return TapStage{args[0]};
   if (verb == "screenshot") return Screenshot{args[0]};
   if (verb == "wait" || verb == "settle") {
     if (args.empty()) return Settle{};

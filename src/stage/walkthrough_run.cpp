@@ -8,6 +8,8 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
 
+#include "home/home_scene_manager.h"
+#include "home/stage_select_cell_view.h"
 #include "platform/engine.h"
 #include "platform/fields.h"
 #include "platform/physics.h"
@@ -114,29 +116,37 @@ class Runner {
     Frames(1);
     return true;
   }
+  HomeSceneManager* Home() { return _engine.FindObjectOfType<HomeSceneManager>(); }
+
   bool Do(const walk::Settle& a) {
-    if (!Stage()) return Fail("the scene has no StageManager");
+    if (!Home() && !Stage()) return Fail("the scene has no StageManager");
     const int maxFrames = static_cast<int>(a.seconds / _script.frameDelta) + 1;
     Frames(1);
     // A scene change on the way (through the loading scene) is waited out
     // too: settled means a stage the player can act on.
     for (int i = 0;; ++i) {
-      if (IsStageSettled(_engine)) return true;
+      const bool home = Home() != nullptr;
+      if (home ? IsHomeSettled(_engine) : IsStageSettled(_engine)) return true;
       if (i >= maxFrames) {
-        if (!Stage()) return Fail(fmt::format("no stage scene came within {} s (the scene has no StageManager)", a.seconds));
+        if (!home && !Stage()) {
+          return Fail(fmt::format("no stage scene came within {} s (the scene has no StageManager)", a.seconds));
+        }
         return Fail(fmt::format("the stage did not settle within {} s", a.seconds));
       }
       Frames(1);
     }
   }
   bool Do(const walk::Expect& a) {
+    if (a.what == "catalogue") {
+      const std::string problem = RunCatalogueCheck(_engine, a.args);
+      return problem.empty() || Fail(problem);
+    }
     StageManager* stage = Stage();
     if (!stage) return Fail("the scene has no StageManager");
     const std::string problem = RunCheck(_engine, *stage, a.what, a.args);
     return problem.empty() || Fail(problem);
   }
   bool Do(const walk::Touch& a) {
-    if (!Stage()) return Fail("the scene has no StageManager");
     platform::GameObject* object = _engine.Find(a.path);
     if (!object) return Fail("no object at \"" + a.path + "\"");
     return Touch(*object, a.kind);
@@ -168,6 +178,13 @@ class Runner {
     if (!stage) return Fail("the scene has no StageManager");
     ListItemButton* cell = stage->FindListItemButton(a.itemId);
     if (!cell) return Fail("no inventory cell for item \"" + a.itemId + "\"");
+    return Touch(cell->GetGameObject(), walk::TouchKind::Tap);
+  }
+  bool Do(const walk::TapStage& a) {
+    HomeSceneManager* home = Home();
+    if (!home) return Fail("the scene has no HomeSceneManager");
+    StageSelectDetailCellView* cell = home->FindStageCell(a.stageId);
+    if (!cell) return Fail("no catalogue cell for stage \"" + a.stageId + "\"");
     return Touch(cell->GetGameObject(), walk::TouchKind::Tap);
   }
 

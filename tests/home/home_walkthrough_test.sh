@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The home screen through the kestrova executable: the atelier is new in the
+# catalogue and a tap on its cell opens it; after the atelier is played to
+# its clear on the same save folder, the catalogue shows it cleared with its
+# badges. Also draws the home screen offscreen when the build can.
+# usage: home_walkthrough_test.sh KESTROVA CONTENT PACKAGES WORKDIR
+set -euo pipefail
+kestrova="$1" content="$2" packages="$3" work="$4"
+rm -rf "$work"
+mkdir -p "$work"
+run() {
+  "$kestrova" run --content "$content" --packages "$packages" --save "$work/save" --device-language English "$@"
+}
+
+run --scene HomeScene --script "$content/walkthroughs/HomeScene.walk" > "$work/home.json" 2> "$work/home.log" || {
+  grep -v '^\[info\]' "$work/home.log" >&2; echo "the first home walkthrough failed" >&2; exit 1; }
+head -1 "$work/home.json" | grep -q '"scene":"HomeScene"'
+head -1 "$work/home.json" | grep -q '"catalogue":\[{"stage":"K01_Atelier","mark":"new","badges":\[\]}\]'
+tail -1 "$work/home.json" | grep -q '"scene":"K01_Atelier"' || { echo "the tap did not open the atelier" >&2; exit 1; }
+
+run --scene K01_Atelier --script "$content/walkthroughs/K01_Atelier.walk" > "$work/atelier.json" 2> "$work/atelier.log" || {
+  grep -v '^\[info\]' "$work/atelier.log" >&2; echo "the atelier walkthrough failed" >&2; exit 1; }
+run --scene HomeScene --script "$content/walkthroughs/HomeScene.cleared.walk" > "$work/cleared.json" 2> "$work/cleared.log" || {
+  grep -v '^\[info\]' "$work/cleared.log" >&2; echo "the home walkthrough after the clear failed" >&2; exit 1; }
+grep -q '"mark":"cleared","badges":\["gold","silver","bronze"\]' "$work/cleared.json"
+echo "home walkthroughs passed"
