@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
       ->required()
       ->check(CLI::ExistingDirectory);
   playCommand->add_option("--save", playSave, "Save folder (default: the user's data folder)");
-  playCommand->add_option("--scene", play.sceneName, "Scene to play (default: the splash, then the home screen)")
+  playCommand->add_option("--scene", play.sceneName, "Scene to play (default: the first stage; SplashScene starts at the splash and the home screen)")
       ->capture_default_str();
   playCommand->add_flag("--consent", play.consentForm, "Ask for the ads consent on the splash (its form)");
   playCommand->add_option("--width", play.width, "Window width in screen points")

@@ -20,7 +20,7 @@ namespace kestrova::app {
 struct PlayOptions {
   std::filesystem::path contentFolder;
   std::filesystem::path saveFolder;
-  std::string sceneName = "SplashScene";  // the game's start
+  std::string sceneName = "K01_Atelier";  // the first real stage (SplashScene starts the whole game)
   int width = 480;  // the window's first size, in screen points
   int height = 800;
   bool fullscreen = false;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release preset and starts the game.
-# With a display it opens the game window at the splash, which goes on to the
-# home screen (KESTROVA_STAGE opens that stage instead; progress is kept in
-# the user's data folder, and a saved game continues); without one it says so
+# With a display it opens the game window on the first stage (KESTROVA_STAGE
+# names another scene, SplashScene the splash and home screen; progress is
+# kept in the user's data folder, and a saved game continues); without one it says so
 # and plays the first stage's walkthrough in an offscreen window to its
 # clear, printing the state it ends in.
 set -euo pipefail
@@ -17,9 +17,8 @@ packages="$root/build/release/packages"
 sounds="$root/build/release/generated/sounds"
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  scene=()
-  if [ -n "${KESTROVA_STAGE:-}" ]; then scene=(--scene "$stage"); fi
-  echo "== opening the game window${KESTROVA_STAGE:+ on $stage} (F11: full screen, Escape: back, F12: screenshot)"
+  scene=(--scene "$stage")
+  echo "== opening the game window on $stage (F11: full screen, Escape: back, F12: screenshot)"
   status=0
   "$kestrova" play --content "$root/content" --packages "$packages" --sounds "$sounds" "${scene[@]}" "$@" || status=$?
   if [ "$status" -ne 3 ]; then exit "$status"; fi
