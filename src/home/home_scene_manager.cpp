@@ -161,19 +161,8 @@ void HomeSceneManager::Start() {
   ApplyOutsideSafeAreaImage();
 }
 
-platform::Task HomeSceneManager::DelayTask(float waitTime, std::function<void()> action) {
-  // The frame the delay starts in counts too, as its first step.
-  float counter = 0.0f;
-  const platform::FrameTime* time = &Time();
-  while (counter <= waitTime) {
-    counter += time->deltaTime;
-    time = &(co_await platform::NextFrame{});
-  }
-  if (action) action();
-}
-
 void HomeSceneManager::DelayMethod(float waitTime, std::function<void()> action) {
-  StartTask(DelayTask(waitTime, std::move(action)));
+  StartTask(platform::DelayByFrameTime(Time(), waitTime, std::move(action)));
 }
 
 void HomeSceneManager::PlaySE(const char* name) {

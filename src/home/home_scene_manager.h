@@ -180,7 +180,6 @@ class HomeSceneManager : public SceneSingleton<HomeSceneManager>, public platfor
 
  private:
   void LoadThumbnailPackage();
-  platform::Task DelayTask(float waitTime, std::function<void()> action);
   void DelayMethod(float waitTime, std::function<void()> action);
   void LoadSceneAfterCover(std::string sceneName);
   void PlaySE(const char* name);

@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/save_store.h"
 #include "platform/weak.h"
+#include "platform/text_layout.h"
 #include "progress/global_records.h"
 #include "toolkit/mot_scene_load_manager.h"
 
@@ -27,18 +28,6 @@ constexpr const char* kLoadErrorGoingHomeEN = "The scene could not be loaded. Re
 constexpr const char* kLoadErrorNoHomeJP = "ホーム画面を読み込めませんでした。\nアプリを再起動してください。";
 constexpr const char* kLoadErrorNoHomeEN = "The home screen could not be loaded. Please restart the app.";
 
-std::string WithNoBreakSpaces(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (char c : text) {
-    if (c == ' ') {
-      out += "\u00A0";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -91,7 +80,7 @@ void LoadingController::RefreshLoadingMessage() {
   int index = system.systemLoadingMessageIndex;
   if (index < 0 || index >= count) index = 0;
   const LoadingMessageItem& item = LoadingMessageItemList[static_cast<std::size_t>(index)];
-  text->text = IsEnglish(store) ? WithNoBreakSpaces(item.loadingMessageEN) : item.loadingMessageJP;
+  text->text = IsEnglish(store) ? platform::WithNoBreakSpaces(item.loadingMessageEN) : item.loadingMessageJP;
   text->GetGameObject().SetActive(true);
 
   system.systemLoadingMessageIndex = index + 1 < count ? index + 1 : 0;

@@ -64,4 +64,14 @@ bool TaskAwaiter::await_suspend(Task::Handle h) {
   return true;
 }
 
+Task DelayByFrameTime(const FrameTime& now, float waitTime, std::function<void()> action) {
+  float counter = 0.0f;
+  const FrameTime* time = &now;
+  while (counter <= waitTime) {
+    counter += time->deltaTime;
+    time = &(co_await NextFrame{});
+  }
+  if (action) action();
+}
+
 }  // namespace kestrova::platform

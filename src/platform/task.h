@@ -136,4 +136,9 @@ inline TaskAwaiter operator co_await(Task&& task) { return TaskAwaiter{std::move
 // `co_await task` on a named task takes it over: `task` is empty afterwards.
 inline TaskAwaiter operator co_await(Task& task) { return TaskAwaiter{std::move(task)}; }
 
+// A delay counted in frame time: from `now` (the frame it starts in, which
+// counts as its first step) until more than `waitTime` seconds of frames
+// have passed, then `action` once. A wait of 0 still takes one frame.
+Task DelayByFrameTime(const FrameTime& now, float waitTime, std::function<void()> action);
+
 }  // namespace kestrova::platform

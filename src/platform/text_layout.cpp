@@ -457,4 +457,17 @@ int AlignedTextY(const TextLayout& layout, int boxHeight, TextAlignment alignmen
   }
 }
 
+std::string WithNoBreakSpaces(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (const char c : text) {
+    if (c == ' ') {
+      out += "\u00A0";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace kestrova::platform

@@ -43,6 +43,10 @@ VerticalAlignment VerticalOf(TextAlignment alignment);
 inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
 inline constexpr char32_t kNoBreakSpace = U'\u00A0';
 
+// `text` with every plain space made a no-break space (U+00A0), so a line
+// never breaks between its words.
+std::string WithNoBreakSpaces(std::string_view text);
+
 // Decodes UTF-8. Each ill-formed sequence (a stray continuation byte, a cut
 // sequence, an overlong form, a surrogate, a value past U+10FFFF) becomes one
 // U+FFFD per maximal invalid subpart, the way the Unicode standard recommends.

@@ -230,18 +230,7 @@ void StageManager::ExitStageTitle() {
 }
 
 platform::TaskId StageManager::DelayMethod(float waitTime, std::function<void()> action) {
-  return StartTask(DelayTask(waitTime, std::move(action)));
-}
-
-platform::Task StageManager::DelayTask(float waitTime, std::function<void()> action) {
-  // The frame the delay starts in counts too, as its first step.
-  float counter = 0.0f;
-  const platform::FrameTime* time = &Time();
-  while (counter <= waitTime) {
-    counter += time->deltaTime;
-    time = &(co_await platform::NextFrame{});
-  }
-  if (action) action();
+  return StartTask(platform::DelayByFrameTime(Time(), waitTime, std::move(action)));
 }
 
 void StageManager::ChangeFaderColor() {

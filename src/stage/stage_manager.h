@@ -492,7 +492,6 @@ class StageManager : public SceneSingleton<StageManager> {
   void OnDestroy() override;
 
  private:
-  platform::Task DelayTask(float waitTime, std::function<void()> action);
   void StartUp();
   bool ShowingItemOrPopup() const { return IsActiveItemPopup() || IsAvailableItemCamera(); }
   // The end of a move: the room's name, and its touch areas and move

@@ -11,6 +11,7 @@
 #include "platform/log.h"
 #include "platform/share.h"
 #include "platform/tween.h"
+#include "platform/text_layout.h"
 #include "presentation/object_state_manager.h"
 #include "presentation/sound_manager.h"
 #include "progress/global_records.h"
@@ -48,18 +49,6 @@ constexpr float kClearRevealDuration = 2.0f;
 constexpr float kReviewDelay = 2.0f;
 constexpr float kBadgeAnimationDuration = 1.0f;
 
-// Line breaks do not fall between the words of the Japanese message.
-std::string WithNoBreakSpaces(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == ' ') {
-      out += "\u00A0";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 template <class Hook>
 Hook* HookOn(const platform::ObjectRef& ref) {
@@ -222,7 +211,7 @@ void StageManager::RequestReview() {
       if (DialogSelectController* dialog = _dialogSelectController.Get()) {
         const bool english = IsEnglish(store);
         dialog->ShowDialog(english ? kReviewTitleEN : kReviewTitleJP,
-                           english ? std::string(kReviewMessageEN) : WithNoBreakSpaces(kReviewMessageJP),
+                           english ? std::string(kReviewMessageEN) : platform::WithNoBreakSpaces(kReviewMessageJP),
                            [self = platform::Weak<StageManager>(this)](DialogSelectCallbackItem result) {
                              if (StageManager* stage = self.Get()) stage->DialogCallbackForAppReview(result);
                            });
