@@ -1274,6 +1274,80 @@ def dialogs():
     ])
 
 
+# ---------------------------------------------------------------- the stage title
+
+
+def localized_label(path, jp, en, size, color=(1, 1, 1, 1), pos=None, box_size=None, name="Label"):
+    """A text in both languages: Japanese in the scene, English when the settings say so."""
+    placement = rect(pos, box_size) if pos is not None else stretch()
+    return obj(name, comps=[placement, ui_text(jp, size, color, CENTERED),
+                            {"type": "LocalizeText", "_text": f"{path}/{name}", "_textJP": jp, "_textEN": en}])
+
+
+def title_button(parent, name, pos, size, color, jp, en, text_size=28, text_color=(0.2, 0.14, 0.1, 1), active=True):
+    path = f"{parent}/{name}"
+    return obj(name, active=active, comps=[rect(pos, size), image(color), {"type": "Button"}],
+               children=[localized_label(path, jp, en, text_size, text_color)])
+
+
+TITLE_PANEL = "StageTitleCanvas/Panel"
+TITLE_DIALOG = "StageTitleDialog"
+
+
+def title_screen():
+    """The stage title: its own view of the atelier, the panel with the stage's
+    name, New game / Continue, home and menu, and the question asked before a
+    saved game is deleted."""
+    camera = obj("TitleCamera", (1.5, 1.6, -1.5), (6, -45, 0),
+                 comps=[{"type": "Camera", "enabled": False, "fieldOfView": 66, "farClipPlane": 20}])
+    light = (0.98, 0.95, 0.88, 1)
+    panel = obj("StageTitleCanvas", comps=[
+        {"type": "Canvas", "sortingOrder": 25, "enabled": False},
+        {"type": "StageTitleController", "_stageTitleCanvas": "StageTitleCanvas", "TitleCamera": "TitleCamera",
+         "_dialogSelectController": TITLE_DIALOG,
+         "_newGameButton": f"{TITLE_PANEL}/NewGameButton", "_continueButton": f"{TITLE_PANEL}/ContinueButton",
+         "_homeButton": f"{TITLE_PANEL}/HomeButton", "_menuButton": f"{TITLE_PANEL}/MenuButton"}], children=[
+        obj("Panel", comps=[stretch()], children=[
+            # Catches every press the buttons do not take: nothing of the room
+            # beneath reacts while the title is up.
+            obj("Shade", comps=[stretch(), image((0.08, 0.05, 0.03, 0.25))]),
+            obj("Band", comps=[rect((0, 170), (480, 190)), image((0.12, 0.08, 0.05, 0.78), raycast=False)]),
+            obj("Series", comps=[rect((0, 235), (400, 30)), ui_text("K01", 20, (1, 0.85, 0.55, 1), CENTERED)]),
+            localized_label(TITLE_PANEL, "アトリエからの脱出", "Escape from the Atelier", 38, (1, 0.95, 0.85, 1),
+                            (0, 175), (460, 70), name="StageName"),
+            localized_label(TITLE_PANEL, "画家の仕事部屋に閉じ込められた。", "Locked in a painter's studio.", 20,
+                            (0.92, 0.86, 0.76, 1), (0, 118), (460, 40), name="Tagline"),
+            title_button(TITLE_PANEL, "NewGameButton", (0, -150), (300, 78), light, "はじめから", "NEW GAME", 30),
+            title_button(TITLE_PANEL, "ContinueButton", (0, -250), (300, 78), (1, 0.86, 0.55, 1), "つづきから",
+                         "CONTINUE", 30),
+            title_button(TITLE_PANEL, "HomeButton", (-170, 340), (120, 60), (0.95, 0.9, 0.8, 0.9), "ホーム", "HOME",
+                         22),
+            title_button(TITLE_PANEL, "MenuButton", (170, 340), (120, 60), (0.95, 0.9, 0.8, 0.9), "メニュー", "MENU",
+                         22),
+        ]),
+    ])
+    dialog_panel = f"{TITLE_DIALOG}/Panel"
+    dialog = obj(TITLE_DIALOG, comps=[
+        {"type": "Canvas", "sortingOrder": 40, "enabled": False},
+        {"type": "DialogSelectController", "_dialogCanvas": TITLE_DIALOG, "_headerTitleText": f"{dialog_panel}/Title",
+         "_messageText": f"{dialog_panel}/Message", "okButton": f"{dialog_panel}/OkButton",
+         "cancelButton": f"{dialog_panel}/CancelButton"}], children=[
+        obj("Shade", comps=[stretch(), image((0, 0, 0, 0.45))]),
+        obj("Panel", comps=[rect((0, 0), (420, 300)), image((0.98, 0.96, 0.9, 1))], children=[
+            obj("Title", comps=[rect((0, 110), (380, 50)), ui_text("タイトル", 28, (0, 0, 0, 1), CENTERED)]),
+            obj("Message", comps=[rect((0, 20), (380, 120)), ui_text("メッセージ", 22, (0, 0, 0, 1), CENTERED)]),
+            title_button(dialog_panel, "OkButton", (-100, -100), (160, 60), (0.3, 0.6, 1, 1), "OK", "OK", 26,
+                         (1, 1, 1, 1)),
+            title_button(dialog_panel, "CancelButton", (100, -100), (160, 60), (0.7, 0.7, 0.7, 1), "キャンセル",
+                         "CANCEL", 24, (1, 1, 1, 1)),
+        ]),
+    ])
+    return [camera, panel, dialog]
+
+
+TITLE_REFS = {"_stageTitleController": "StageTitleCanvas"}
+
+
 def popup_canvases():
     return [
         obj("ItemPopupBackgroundCanvas", comps=[{"type": "Canvas", "sortingOrder": 10, "enabled": False}], children=[
@@ -1380,7 +1454,7 @@ def stage_manager():
          "_silverBadge": "StaticCanvas/Header/Badges/Silver", "_bronzeBadge": "StaticCanvas/Header/Badges/Bronze",
          "_resultController": "ResultCanvas/ResultScreen", "_dialogSelectController": "Dialogs/DialogSelect",
          "_dialogOkController": "Dialogs/DialogOk", "_saveDataController": "StageManager",
-         "_messageDataBase": "StageManager", "_defaultRoomId": "r01"},
+         "_messageDataBase": "StageManager", "_defaultRoomId": "r01", **TITLE_REFS},
         {"type": "SaveDataController"},
         {"type": "MessageDataBase", "Messages": MESSAGES},
     ])
@@ -1419,6 +1493,7 @@ def scene():
     ] + popup_canvases() + [
         static_canvas(),
         result_canvas(),
+    ] + title_screen() + [
         dialogs(),
         obj("FaderCanvas", comps=[{"type": "Canvas", "sortingOrder": 100}], children=[
             obj("Fader", comps=[stretch(), {"type": "CanvasGroup", "alpha": 1}, image((0, 0, 0, 1)),

@@ -8,6 +8,7 @@
 #include "presentation/free_animator.h"
 #include "presentation/interface_controls.h"
 #include "presentation/localize_image.h"
+#include "presentation/localize_text.h"
 #include "presentation/object_animator.h"
 #include "presentation/object_state_manager.h"
 #include "presentation/repeat_object_animator.h"
@@ -46,6 +47,7 @@ void RegisterPresentationComponents(platform::ComponentRegistry& registry) {
   registry.Register<SwitchButton>();
   registry.Register<CustomButton>();
   registry.Register<LocalizeImage>();
+  registry.Register<LocalizeText>();
   registry.Register<FovAdjuster>();
 }
 

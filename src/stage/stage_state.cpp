@@ -67,6 +67,7 @@ platform::Json StageStateJson(platform::Engine& engine) {
     state["records"] = std::move(records);
     const ResultController* result = ResultOf(*stage, engine);
     state["result"] = result != nullptr && result->IsShown();
+    state["title"] = stage->IsStageTitleActive();
   }
   // Each save file as key -> value, or a note when it does not read.
   platform::Json saves = platform::Json::object();

@@ -47,6 +47,7 @@ constexpr CheckSpec kChecks[] = {
     {"dialog", 2, 2, "expect dialog PATH shown|hidden"},
     {"record", 1, 1, "expect record ID"},
     {"result", 1, 1, "expect result shown|hidden"},
+    {"title", 1, 1, "expect title shown|hidden"},
 };
 
 bool ParseWholeNumber(const std::string& text, int& value) {
@@ -212,6 +213,11 @@ class Checker {
       if (actual == a[1]) return true;
       return Fail("expected result " + a[1] + ", found " + actual);
     }
+    if (what == "title") {
+      const std::string actual = stage.IsStageTitleActive() ? "shown" : "hidden";
+      if (actual == a[1]) return true;
+      return Fail("expected title " + a[1] + ", found " + actual);
+    }
     if (what == "record") {
       if (IsRecordEarned(LoadRecordList(_engine.Saves()), a[1])) return true;
       return Fail("expected record " + a[1] + " earned, found it not earned");
@@ -304,6 +310,7 @@ std::string CheckArgumentsError(const std::vector<std::string>& args) {
   if (what == "active" && !oneOf(args[2], {"yes", "no"})) return fmt::format("usage: {}", spec->usage);
   if (what == "dialog" && !oneOf(args[2], {"shown", "hidden"})) return fmt::format("usage: {}", spec->usage);
   if (what == "result" && !oneOf(args[1], {"shown", "hidden"})) return fmt::format("usage: {}", spec->usage);
+  if (what == "title" && !oneOf(args[1], {"shown", "hidden"})) return fmt::format("usage: {}", spec->usage);
   if (what == "gimmick") {
     std::vector<int> values;
     const bool fits = (args.size() == 4 && args[2] == "input" && ParseInputList(args[3], values)) ||

@@ -4,6 +4,7 @@
 #include "ui/dialog_select_controller.h"
 #include "ui/popup_controller.h"
 #include "ui/result_controller.h"
+#include "ui/stage_title_controller.h"
 
 namespace kestrova {
 
@@ -12,6 +13,7 @@ void RegisterUiComponents(platform::ComponentRegistry& registry) {
   registry.Register<DialogSelectController>();
   registry.Register<PopupController>();
   registry.Register<ResultController>();
+  registry.Register<StageTitleController>();
 }
 
 }  // namespace kestrova
