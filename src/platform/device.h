@@ -2,8 +2,18 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace kestrova::platform {
+
+// A rectangle on the device's screen in pixels: lower-left corner and size.
+struct ScreenArea {
+  float x = 0.0f;
+  float y = 0.0f;
+  float width = 0.0f;
+  float height = 0.0f;
+  bool operator==(const ScreenArea&) const = default;
+};
 
 class DeviceInfo {
  public:
@@ -16,6 +26,12 @@ class DeviceInfo {
   virtual std::string AppVersion() const = 0;
   // Whether the network can be reached now (uploads and store pages need it).
   virtual bool IsNetworkReachable() const = 0;
+  // The screen's size in pixels; the game's logical screen (480 x 800)
+  // unless the device says otherwise.
+  virtual ScreenArea Screen() const { return {0.0f, 0.0f, 480.0f, 800.0f}; }
+  // The part of the screen no notch, rounded corner or system bar covers,
+  // in the screen's pixels: the whole screen unless the device says otherwise.
+  virtual ScreenArea SafeArea() const { return Screen(); }
 };
 
 // The desktop: the language comes from the locale (LC_ALL, LC_MESSAGES, LANG).
@@ -38,10 +54,21 @@ class FixedDeviceInfo : public DeviceInfo {
   std::string OperatingSystem() const override { return "Headless"; }
   std::string AppVersion() const override { return "0.1.0"; }
   bool IsNetworkReachable() const override { return _networkReachable; }
+  ScreenArea Screen() const override { return _screen; }
+  ScreenArea SafeArea() const override { return _safeArea; }
+
+  // A device with another screen, or one whose safe area leaves out a notch
+  // or bar (a test phone).
+  void SetScreen(ScreenArea screen, ScreenArea safeArea) {
+    _screen = screen;
+    _safeArea = safeArea;
+  }
 
  private:
   std::string _language;
   bool _networkReachable = false;
+  ScreenArea _screen{0.0f, 0.0f, 480.0f, 800.0f};
+  ScreenArea _safeArea{0.0f, 0.0f, 480.0f, 800.0f};
 };
 
 // Maps a POSIX locale name ("ja_JP.UTF-8") to a language name ("Japanese").

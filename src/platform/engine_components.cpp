@@ -1,7 +1,10 @@
 #include "platform/animator.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/list_view.h"
+#include "platform/paged_scroll_view.h"
 #include "platform/physics.h"
+#include "platform/safe_area.h"
 #include "platform/scene3d.h"
 #include "platform/ui.h"
 #include "platform/ui_layout.h"
@@ -18,6 +21,9 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.Register<Button>();
   registry.Register<Slider>();
   registry.Register<HorizontalLayoutGroup>();
+  registry.Register<RecyclingListView>();
+  registry.Register<PagedScrollView>();
+  registry.Register<SafeAreaCanvas>();
   registry.Register<Camera>();
   registry.Register<Light>();
   registry.Register<MeshRenderer>();

@@ -248,6 +248,8 @@ class Slider : public Component, public PointerHandler {
   // A press sets the value under the pointer; a drag keeps following it.
   void OnPointerDown(const PointerEvent& event) override;
   void OnPointerDrag(const PointerEvent& event) override { OnPointerDown(event); }
+  // A slider inside a scrolling list keeps its own drags.
+  bool KeepsDrag() const override { return true; }
 
   template <class V>
   void Fields(V& v) {

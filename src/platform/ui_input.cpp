@@ -17,6 +17,43 @@ bool IsLiveHandler(const Component& c) {
   return c.IsActiveAndEnabled() && dynamic_cast<const PointerHandler*>(&c) != nullptr;
 }
 
+ScrollHandler* LiveScrollHandler(Component& c) {
+  return c.IsActiveAndEnabled() ? dynamic_cast<ScrollHandler*>(&c) : nullptr;
+}
+
+bool HasScrollHandlerAbove(GameObject* hit) {
+  for (GameObject* o = hit; o; o = o->Parent()) {
+    for (const auto& c : o->Components()) {
+      if (LiveScrollHandler(*c)) return true;
+    }
+  }
+  return false;
+}
+
+// The nearest scrolling container from `hit` upwards that takes a drag of
+// `totalDelta`; when none does, the nearest one (a drag inside a container
+// is never a tap).
+Component* FindDragTaker(GameObject* hit, glm::vec2 totalDelta) {
+  Component* nearest = nullptr;
+  for (GameObject* o = hit; o; o = o->Parent()) {
+    for (const auto& c : o->Components()) {
+      ScrollHandler* s = LiveScrollHandler(*c);
+      if (!s) continue;
+      if (s->AcceptsDrag(totalDelta)) return c.get();
+      if (!nearest) nearest = c.get();
+    }
+  }
+  return nearest;
+}
+
+bool KeepsDrag(GameObject& target) {
+  for (const auto& c : target.Components()) {
+    const auto* h = dynamic_cast<const PointerHandler*>(c.get());
+    if (h && c->IsActiveAndEnabled() && h->KeepsDrag()) return true;
+  }
+  return false;
+}
+
 // Calls `deliver` on each active, enabled handler of `target`, in component
 // order. Handlers may change the scene while this runs: each one is checked
 // again just before its call.
@@ -116,9 +153,16 @@ GameObject* UiInput::HitTestInterface(glm::vec2 point) const {
 
 GameObject* UiInput::PressedObject(int pointerId) const {
   const auto it = _pressed.find(pointerId);
-  if (it == _pressed.end()) return nullptr;
-  GameObject* o = it->second.Get();
+  if (it == _pressed.end() || it->second.dragging) return nullptr;
+  GameObject* o = it->second.handler.Get();
   return o && !o->IsDestroying() ? o : nullptr;
+}
+
+GameObject* UiInput::DraggingObject(int pointerId) const {
+  const auto it = _pressed.find(pointerId);
+  if (it == _pressed.end() || !it->second.dragging) return nullptr;
+  Component* c = it->second.dragger.Get();
+  return c && !c->IsDestroying() ? &c->GetGameObject() : nullptr;
 }
 
 void UiInput::ProcessEvents() {
@@ -149,23 +193,61 @@ void UiInput::HandleDown(const PointerEvent& event) {
   GameObject* target = FindPointerHandlerObject(hit);
   KLOG_DEBUG("ui", "pointer {} down at ({}, {}): hit {}, handled by {}", event.pointerId, event.position.x,
              event.position.y, NameOf(hit), NameOf(target));
-  if (!target) return;
-  _pressed[event.pointerId] = Weak<GameObject>(target);
-  Deliver(*target, [&](PointerHandler& h) { h.OnPointerDown(event); });
+  if (!target && !HasScrollHandlerAbove(hit)) return;
+  _pressed[event.pointerId] = Press{target, hit, event.position};
+  if (target) Deliver(*target, [&](PointerHandler& h) { h.OnPointerDown(event); });
+}
+
+void UiInput::BeginDragIfMoved(Press& press, const PointerEvent& event) {
+  const glm::vec2 moved = event.position - press.start;
+  if (moved.x * moved.x + moved.y * moved.y <= kDragThreshold * kDragThreshold) return;
+  GameObject* handler = press.handler.Get();
+  if (handler && KeepsDrag(*handler)) return;
+  GameObject* hit = press.hit.Get();
+  Component* taker = FindDragTaker(hit ? hit : handler, moved);
+  if (!taker) return;
+  press.dragger = Weak<Component>(taker);
+  press.dragging = true;
+  const Weak<Component> dragger = press.dragger;
+  KLOG_DEBUG("ui", "pointer {} drag taken by {}", event.pointerId, NameOf(&taker->GetGameObject()));
+  // The press is cancelled for what held it: released, never clicked.
+  if (handler && !handler->IsDestroying()) Deliver(*handler, [&](PointerHandler& h) { h.OnPointerUp(event); });
+  if (Component* c = dragger.Get(); c && LiveScrollHandler(*c)) {
+    PointerEvent begin = event;
+    begin.delta = moved;
+    dynamic_cast<ScrollHandler*>(c)->OnBeginDrag(begin);
+  }
 }
 
 void UiInput::HandleMove(const PointerEvent& event) {
   // Moves matter only to what holds a press: a hovering pointer drags nothing.
-  GameObject* target = PressedObject(event.pointerId);
-  if (!target) return;
-  Deliver(*target, [&](PointerHandler& h) { h.OnPointerDrag(event); });
+  const auto it = _pressed.find(event.pointerId);
+  if (it == _pressed.end()) return;
+  if (it->second.dragging) {
+    Component* c = it->second.dragger.Get();
+    if (c && LiveScrollHandler(*c)) dynamic_cast<ScrollHandler*>(c)->OnDrag(event);
+    return;
+  }
+  const Weak<GameObject> handler = it->second.handler;
+  if (GameObject* target = handler.Get(); target && !target->IsDestroying()) {
+    Deliver(*target, [&](PointerHandler& h) { h.OnPointerDrag(event); });
+  }
+  // The handlers may have changed the scene, or released this pointer.
+  const auto again = _pressed.find(event.pointerId);
+  if (again != _pressed.end() && !again->second.dragging) BeginDragIfMoved(again->second, event);
 }
 
 void UiInput::HandleUp(const PointerEvent& event) {
   const auto it = _pressed.find(event.pointerId);
   if (it == _pressed.end()) return;
-  const Weak<GameObject> pressed = it->second;
+  const Press press = it->second;
   _pressed.erase(it);
+  if (press.dragging) {
+    Component* c = press.dragger.Get();
+    if (c && LiveScrollHandler(*c)) dynamic_cast<ScrollHandler*>(c)->OnEndDrag(event);
+    return;
+  }
+  const Weak<GameObject> pressed = press.handler;
   GameObject* target = pressed.Get();
   if (!target || target->IsDestroying()) return;
 

@@ -59,6 +59,33 @@ class PointerHandler {
   virtual void OnPointerClick(const PointerEvent&) {}
   // The pointer moved while this handler holds its press (a drag).
   virtual void OnPointerDrag(const PointerEvent&) {}
+  // True for controls that follow a drag themselves (a slider): a scrolling
+  // container around them then leaves their press alone.
+  virtual bool KeepsDrag() const { return false; }
+};
+
+// How far (logical pixels) a press must move before a scrolling container
+// takes it over.
+inline constexpr float kDragThreshold = 10.0f;
+
+// Implemented by scrolling containers (lists, paged views). A press on
+// anything inside one, or on the container itself, still goes to the
+// pressed object's handlers; once the pointer has moved more than
+// kDragThreshold from where it went down, the nearest container around the
+// pressed point that accepts the movement (else simply the nearest) takes
+// the press over: the pressed
+// handlers get OnPointerUp (no click follows), and the container gets
+// OnBeginDrag (delta = the whole movement so far), OnDrag for every later
+// move and OnEndDrag at the release.
+class ScrollHandler {
+ public:
+  virtual ~ScrollHandler() = default;
+  // Whether a drag that has moved `totalDelta` so far is this container's
+  // (a vertical list takes mostly vertical movements).
+  virtual bool AcceptsDrag(glm::vec2 totalDelta) const = 0;
+  virtual void OnBeginDrag(const PointerEvent&) {}
+  virtual void OnDrag(const PointerEvent&) {}
+  virtual void OnEndDrag(const PointerEvent&) {}
 };
 
 // The engine's pointer service (Engine::Input()).
@@ -103,6 +130,9 @@ class UiInput {
   // The object that took the press of this pointer and waits for its
   // release; null when the pointer is up or the object is gone.
   GameObject* PressedObject(int pointerId = 0) const;
+  // The scrolling container that took over this pointer's press; null when
+  // none did (or it is gone).
+  GameObject* DraggingObject(int pointerId = 0) const;
 
  private:
   void HandleDown(const PointerEvent& event);
@@ -112,7 +142,18 @@ class UiInput {
   Engine& _engine;
   std::vector<PointerEvent> _queue;
   std::vector<PointerEvent> _frameEvents;
-  std::map<int, Weak<GameObject>> _pressed;  // by pointer id
+  // A pointer that is down: what took its press, and whether a scrolling
+  // container has taken it over.
+  struct Press {
+    Weak<GameObject> handler;  // null when only containers lie under it
+    Weak<GameObject> hit;      // what the press hit, where containers are looked for
+    glm::vec2 start{0.0f};
+    Weak<Component> dragger;   // the ScrollHandler that took the press over
+    bool dragging = false;
+  };
+  void BeginDragIfMoved(Press& press, const PointerEvent& event);
+
+  std::map<int, Press> _pressed;             // by pointer id
   std::map<int, glm::vec2> _lastPosition;    // by pointer id, for move deltas
 };
 
