@@ -1348,6 +1348,60 @@ def title_screen():
 TITLE_REFS = {"_stageTitleController": "StageTitleCanvas"}
 
 
+# ---------------------------------------------------------------- the tutorial
+
+
+TUTORIAL = "TutorialCanvas"
+TUTORIAL_PAGES = [
+    ("調べる", "Look around",
+     "気になる場所をタップすると、調べたり、近づいたりできます。",
+     "Tap anything that catches your eye to look at it or step closer."),
+    ("移動する", "Move",
+     "左右の矢印で壁を見回し、下の矢印で一歩下がります。",
+     "The side arrows turn you to the next wall; the lower arrow steps back."),
+    ("アイテム", "Items",
+     "拾ったアイテムは下の欄に入ります。タップで選び、もう一度タップで詳しく調べられます。",
+     "What you pick up goes into the bar below. Tap it to select it, tap again to look closer."),
+]
+
+
+def tutorial_screen(pages=TUTORIAL_PAGES):
+    """The tutorial: full-screen pages that slide sideways (buttons or a swipe),
+    with previous / next, and a play or close button on the last page."""
+    view = f"{TUTORIAL}/View"
+    page_objects = []
+    for i, (head_jp, head_en, body_jp, body_en) in enumerate(pages):
+        path = f"{view}/Content/Page{i + 1}"
+        page_objects.append(obj(f"Page{i + 1}", comps=[{"type": "RectTransform"}], children=[
+            obj("Card", comps=[rect((0, 40), (420, 440)), image((0.98, 0.96, 0.9, 1), raycast=False)]),
+            obj("Number", comps=[rect((0, 225), (380, 30)),
+                                 ui_text(f"{i + 1} / {len(pages)}", 20, (0.45, 0.35, 0.25, 1), CENTERED)]),
+            localized_label(path, head_jp, head_en, 34, (0.2, 0.14, 0.1, 1), (0, 170), (380, 60), name="Heading"),
+            localized_label(path, body_jp, body_en, 24, (0.25, 0.2, 0.15, 1), (0, 20), (360, 220), name="Body"),
+        ]))
+    button = (0.95, 0.9, 0.8, 1)
+    return obj(TUTORIAL, comps=[
+        {"type": "Canvas", "sortingOrder": 35, "enabled": False},
+        {"type": "TutorialController", "_tutorialCanvas": TUTORIAL, "_tutorialScrollRect": view,
+         "_tutorialPreviousButton": f"{TUTORIAL}/PreviousButton", "_tutorialNextButton": f"{TUTORIAL}/NextButton",
+         "_tutorialPlayButton": f"{TUTORIAL}/PlayButton", "_tutorialCloseButton": f"{TUTORIAL}/CloseButton",
+         "_tutorialSkipButton": f"{TUTORIAL}/SkipButton"}], children=[
+        # Catches the presses beside the buttons; a drag on it does not turn pages.
+        obj("Shade", comps=[stretch(), image((0.05, 0.03, 0.02, 0.7))]),
+        obj("View", comps=[stretch(), image((1, 1, 1, 0)), {"type": "PagedScrollView", "content": f"{view}/Content"}],
+            children=[obj("Content", comps=[{"type": "RectTransform"}], children=page_objects)]),
+        title_button(TUTORIAL, "PreviousButton", (-150, -260), (130, 64), button, "もどる", "BACK", 24),
+        title_button(TUTORIAL, "NextButton", (150, -260), (130, 64), button, "つぎへ", "NEXT", 24),
+        title_button(TUTORIAL, "PlayButton", (150, -260), (130, 64), (1, 0.86, 0.55, 1), "はじめる", "PLAY", 24,
+                     active=False),
+        title_button(TUTORIAL, "CloseButton", (150, -260), (130, 64), (1, 0.86, 0.55, 1), "とじる", "CLOSE", 24,
+                     active=False),
+        title_button(TUTORIAL, "SkipButton", (170, 340), (120, 56), (0.9, 0.86, 0.8, 0.9), "スキップ", "SKIP", 22),
+    ])
+
+
+TUTORIAL_REFS = {"_tutorialController": TUTORIAL}
+
 def popup_canvases():
     return [
         obj("ItemPopupBackgroundCanvas", comps=[{"type": "Canvas", "sortingOrder": 10, "enabled": False}], children=[
@@ -1454,7 +1508,7 @@ def stage_manager():
          "_silverBadge": "StaticCanvas/Header/Badges/Silver", "_bronzeBadge": "StaticCanvas/Header/Badges/Bronze",
          "_resultController": "ResultCanvas/ResultScreen", "_dialogSelectController": "Dialogs/DialogSelect",
          "_dialogOkController": "Dialogs/DialogOk", "_saveDataController": "StageManager",
-         "_messageDataBase": "StageManager", "_defaultRoomId": "r01", **TITLE_REFS},
+         "_messageDataBase": "StageManager", "_defaultRoomId": "r01", **TITLE_REFS, **TUTORIAL_REFS},
         {"type": "SaveDataController"},
         {"type": "MessageDataBase", "Messages": MESSAGES},
     ])
@@ -1494,6 +1548,7 @@ def scene():
         static_canvas(),
         result_canvas(),
     ] + title_screen() + [
+        tutorial_screen(),
         dialogs(),
         obj("FaderCanvas", comps=[{"type": "Canvas", "sortingOrder": 100}], children=[
             obj("Fader", comps=[stretch(), {"type": "CanvasGroup", "alpha": 1}, image((0, 0, 0, 1)),

@@ -10,6 +10,7 @@
 #include "stage/stage_manager.h"
 #include "stage/walkthrough_checks.h"
 #include "ui/result_controller.h"
+#include "ui/tutorial_controller.h"
 
 namespace kestrova {
 namespace {
@@ -68,6 +69,9 @@ platform::Json StageStateJson(platform::Engine& engine) {
     const ResultController* result = ResultOf(*stage, engine);
     state["result"] = result != nullptr && result->IsShown();
     state["title"] = stage->IsStageTitleActive();
+    const TutorialController* tutorial = TutorialOf(*stage);
+    state["tutorial"] =
+        tutorial && tutorial->IsShown() ? platform::Json(tutorial->CurrentPage()) : platform::Json(nullptr);
   }
   // Each save file as key -> value, or a note when it does not read.
   platform::Json saves = platform::Json::object();

@@ -18,6 +18,7 @@
 #include "ui/dialog_select_controller.h"
 #include "ui/popup_controller.h"
 #include "ui/result_controller.h"
+#include "ui/tutorial_controller.h"
 
 namespace kestrova {
 namespace {
@@ -48,6 +49,7 @@ constexpr CheckSpec kChecks[] = {
     {"record", 1, 1, "expect record ID"},
     {"result", 1, 1, "expect result shown|hidden"},
     {"title", 1, 1, "expect title shown|hidden"},
+    {"tutorial", 1, 2, "expect tutorial page N|hidden"},
 };
 
 bool ParseWholeNumber(const std::string& text, int& value) {
@@ -218,6 +220,14 @@ class Checker {
       if (actual == a[1]) return true;
       return Fail("expected title " + a[1] + ", found " + actual);
     }
+    if (what == "tutorial") {
+      const TutorialController* tutorial = TutorialOf(stage);
+      const std::string actual =
+          tutorial && tutorial->IsShown() ? "page " + std::to_string(tutorial->CurrentPage()) : std::string("hidden");
+      const std::string wanted = a.size() == 3 ? a[1] + " " + a[2] : a[1];
+      if (actual == wanted) return true;
+      return Fail("expected tutorial " + wanted + ", found " + actual);
+    }
     if (what == "record") {
       if (IsRecordEarned(LoadRecordList(_engine.Saves()), a[1])) return true;
       return Fail("expected record " + a[1] + " earned, found it not earned");
@@ -311,6 +321,10 @@ std::string CheckArgumentsError(const std::vector<std::string>& args) {
   if (what == "dialog" && !oneOf(args[2], {"shown", "hidden"})) return fmt::format("usage: {}", spec->usage);
   if (what == "result" && !oneOf(args[1], {"shown", "hidden"})) return fmt::format("usage: {}", spec->usage);
   if (what == "title" && !oneOf(args[1], {"shown", "hidden"})) return fmt::format("usage: {}", spec->usage);
+  if (what == "tutorial" && !((args.size() == 2 && args[1] == "hidden") ||
+                              (args.size() == 3 && args[1] == "page" && ParseWholeNumber(args[2], number) && number >= 0))) {
+    return fmt::format("usage: {}, N a page index from 0", spec->usage);
+  }
   if (what == "gimmick") {
     std::vector<int> values;
     const bool fits = (args.size() == 4 && args[2] == "input" && ParseInputList(args[3], values)) ||
@@ -330,6 +344,11 @@ std::optional<bool> DialogStateOf(const platform::GameObject& object, const plat
     }
   }
   return state;
+}
+
+const TutorialController* TutorialOf(const StageManager& stage) {
+  const platform::GameObject* object = stage._tutorialController.Get();
+  return object ? object->GetComponent<TutorialController>() : nullptr;
 }
 
 // The stage's result screen, or the scene's when the stage names none.

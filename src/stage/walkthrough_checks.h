@@ -20,6 +20,7 @@ class SaveStore;
 
 class ResultController;
 class StageManager;
+class TutorialController;
 
 // The words of an `expect` line after the verb (the check's name first),
 // checked before the script plays; an empty string when they fit.
@@ -39,6 +40,9 @@ std::vector<std::string> ShownDialogPaths(const platform::Engine& engine);
 
 // The stage's result screen, or the scene's when the stage names none.
 const ResultController* ResultOf(const StageManager& stage, const platform::Engine& engine);
+
+// The stage's tutorial (its `_tutorialController`), or null.
+const TutorialController* TutorialOf(const StageManager& stage);
 
 // The records of a stage: every entry of the record list whose id begins
 // with the stage id in lower case and "_".

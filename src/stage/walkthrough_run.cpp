@@ -22,6 +22,7 @@
 #include "stage/walkthrough_checks.h"
 #include "ui/dialog_select_controller.h"
 #include "ui/stage_title_controller.h"
+#include "ui/tutorial_controller.h"
 
 namespace kestrova {
 
@@ -112,6 +113,7 @@ class Runner {
       Frames(1);
       return true;
     }
+    if (!CloseTutorial(*stage)) return false;
     if (!title->IsStageTitleActive()) return Fail("new-game: the stage title is not shown");
     const bool saved = stage->IsSaveDataExist();
     const platform::Weak<StageManager> before(stage);
@@ -132,6 +134,7 @@ class Runner {
       Frames(1);
       return true;
     }
+    if (!CloseTutorial(*stage)) return false;
     if (!title->IsStageTitleActive()) return Fail("continue: the stage title is not shown");
     platform::Button* resume = title->_continueButton.Get();
     if (!resume || !resume->GetGameObject().ActiveInHierarchy()) {
@@ -173,6 +176,28 @@ class Runner {
   static StageTitleController* TitleOf(const StageManager& stage) {
     platform::GameObject* object = stage._stageTitleController.Get();
     return object ? object->GetComponent<StageTitleController>() : nullptr;
+  }
+
+  // Closes the tutorial when it is open, as a player does: its skip button,
+  // else the page buttons until the last one ends it.
+  bool CloseTutorial(const StageManager& stage) {
+    platform::GameObject* object = stage._tutorialController.Get();
+    TutorialController* tutorial = object ? object->GetComponent<TutorialController>() : nullptr;
+    if (!tutorial || !tutorial->IsShown()) return true;
+    const auto shown = [](const platform::ComponentRef<platform::Button>& ref) {
+      platform::Button* button = ref.Get();
+      return button && button->GetGameObject().ActiveInHierarchy() ? button : nullptr;
+    };
+    if (platform::Button* skip = shown(tutorial->_tutorialSkipButton)) {
+      if (!TapWhenReachable(skip, "the tutorial's skip button")) return false;
+    }
+    for (int page = 0; tutorial->IsShown() && page < 100; ++page) {
+      platform::Button* button = shown(tutorial->_tutorialNextButton);
+      if (!button) button = shown(tutorial->_tutorialPlayButton);
+      if (!button) button = shown(tutorial->_tutorialCloseButton);
+      if (!TapWhenReachable(button, "the tutorial's next, play or close button")) return false;
+    }
+    return !tutorial->IsShown() || Fail("the tutorial did not close");
   }
 
   // Taps the button once nothing covers it (a fade covers the screen for a

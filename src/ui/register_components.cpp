@@ -5,6 +5,7 @@
 #include "ui/popup_controller.h"
 #include "ui/result_controller.h"
 #include "ui/stage_title_controller.h"
+#include "ui/tutorial_controller.h"
 
 namespace kestrova {
 
@@ -14,6 +15,7 @@ void RegisterUiComponents(platform::ComponentRegistry& registry) {
   registry.Register<PopupController>();
   registry.Register<ResultController>();
   registry.Register<StageTitleController>();
+  registry.Register<TutorialController>();
 }
 
 }  // namespace kestrova
