@@ -127,7 +127,8 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
     return 1;
   }
   if (script) {
-    // The script decides how the stage starts (new-game or continue).
+    // The script decides how the stage starts (new-game or continue, the
+    // title's buttons).
     WindowDriver driver(*app);
     app->PlayFrame(script->frameDelta);  // the scene's first frame starts it
     const int result = script->Run(engine, driver, out, err);
@@ -135,10 +136,13 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
         << app->Stats().frames << " frames)\n";
     return result;
   }
-  // The scene starts (Start of every component) on its first frame; a stage
-  // then opens as the player left it (the splash goes on by itself).
+  // The scene starts (Start of every component) on its first frame. A stage
+  // with a title opens on it and the player chooses; one without opens as
+  // the player left it.
   engine.Step(1.0f / 60.0f);
-  if (StageManager* stage = engine.FindObjectOfType<StageManager>()) StartOrContinue(*stage);
+  if (StageManager* stage = StageManager::Instance(engine); stage && !stage->IsStageTitleActive()) {
+    StartOrContinue(*stage);
+  }
   out << "playing " << options.sceneName << " on " << app->GetWindow().VideoDriver() << ", OpenGL "
       << app->GetWindow().GlDescription() << " (F11 full screen, Escape back, F12 screenshot into "
       << app->NextScreenshotPath().parent_path().string() << ")\n";

@@ -1364,6 +1364,134 @@ def dialogs():
     ])
 
 
+# ---------------------------------------------------------------- the stage title
+
+
+def localized_label(path, jp, en, size, color=(1, 1, 1, 1), pos=None, box_size=None, name="Label"):
+    """A text in both languages: Japanese in the scene, English when the settings say so."""
+    placement = rect(pos, box_size) if pos is not None else stretch()
+    return obj(name, comps=[placement, ui_text(jp, size, color, CENTERED),
+                            {"type": "LocalizeText", "_text": f"{path}/{name}", "_textJP": jp, "_textEN": en}])
+
+
+def title_button(parent, name, pos, size, color, jp, en, text_size=28, text_color=(0.2, 0.14, 0.1, 1), active=True):
+    path = f"{parent}/{name}"
+    return obj(name, active=active, comps=[rect(pos, size), image(color), {"type": "Button"}],
+               children=[localized_label(path, jp, en, text_size, text_color)])
+
+
+TITLE_PANEL = "StageTitleCanvas/Panel"
+TITLE_DIALOG = "StageTitleDialog"
+
+
+def title_screen():
+    """The stage title: its own view of the atelier, the panel with the stage's
+    name, New game / Continue, home and menu, and the question asked before a
+    saved game is deleted."""
+    camera = obj("TitleCamera", (1.5, 1.6, -1.5), (6, -45, 0),
+                 comps=[{"type": "Camera", "enabled": False, "fieldOfView": 66, "farClipPlane": 20}])
+    light = (0.98, 0.95, 0.88, 1)
+    panel = obj("StageTitleCanvas", comps=[
+        {"type": "Canvas", "sortingOrder": 25, "enabled": False},
+        {"type": "StageTitleController", "_stageTitleCanvas": "StageTitleCanvas", "TitleCamera": "TitleCamera",
+         "_dialogSelectController": TITLE_DIALOG,
+         "_newGameButton": f"{TITLE_PANEL}/NewGameButton", "_continueButton": f"{TITLE_PANEL}/ContinueButton",
+         "_homeButton": f"{TITLE_PANEL}/HomeButton", "_menuButton": f"{TITLE_PANEL}/MenuButton"}], children=[
+        obj("Panel", comps=[stretch()], children=[
+            # Catches every press the buttons do not take: nothing of the room
+            # beneath reacts while the title is up.
+            obj("Shade", comps=[stretch(), image((0.08, 0.05, 0.03, 0.25))]),
+            obj("Band", comps=[rect((0, 170), (480, 190)), image((0.12, 0.08, 0.05, 0.78), raycast=False)]),
+            obj("Series", comps=[rect((0, 235), (400, 30)), ui_text("K01", 20, (1, 0.85, 0.55, 1), CENTERED)]),
+            localized_label(TITLE_PANEL, "アトリエからの脱出", "Escape from the Atelier", 38, (1, 0.95, 0.85, 1),
+                            (0, 175), (460, 70), name="StageName"),
+            localized_label(TITLE_PANEL, "画家の仕事部屋に閉じ込められた。", "Locked in a painter's studio.", 20,
+                            (0.92, 0.86, 0.76, 1), (0, 118), (460, 40), name="Tagline"),
+            title_button(TITLE_PANEL, "NewGameButton", (0, -150), (300, 78), light, "はじめから", "NEW GAME", 30),
+            title_button(TITLE_PANEL, "ContinueButton", (0, -250), (300, 78), (1, 0.86, 0.55, 1), "つづきから",
+                         "CONTINUE", 30),
+            title_button(TITLE_PANEL, "HomeButton", (-170, 340), (120, 60), (0.95, 0.9, 0.8, 0.9), "ホーム", "HOME",
+                         22),
+            title_button(TITLE_PANEL, "MenuButton", (170, 340), (120, 60), (0.95, 0.9, 0.8, 0.9), "メニュー", "MENU",
+                         22),
+        ]),
+    ])
+    dialog_panel = f"{TITLE_DIALOG}/Panel"
+    dialog = obj(TITLE_DIALOG, comps=[
+        {"type": "Canvas", "sortingOrder": 40, "enabled": False},
+        {"type": "DialogSelectController", "_dialogCanvas": TITLE_DIALOG, "_headerTitleText": f"{dialog_panel}/Title",
+         "_messageText": f"{dialog_panel}/Message", "okButton": f"{dialog_panel}/OkButton",
+         "cancelButton": f"{dialog_panel}/CancelButton"}], children=[
+        obj("Shade", comps=[stretch(), image((0, 0, 0, 0.45))]),
+        obj("Panel", comps=[rect((0, 0), (420, 300)), image((0.98, 0.96, 0.9, 1))], children=[
+            obj("Title", comps=[rect((0, 110), (380, 50)), ui_text("タイトル", 28, (0, 0, 0, 1), CENTERED)]),
+            obj("Message", comps=[rect((0, 20), (380, 120)), ui_text("メッセージ", 22, (0, 0, 0, 1), CENTERED)]),
+            title_button(dialog_panel, "OkButton", (-100, -100), (160, 60), (0.3, 0.6, 1, 1), "OK", "OK", 26,
+                         (1, 1, 1, 1)),
+            title_button(dialog_panel, "CancelButton", (100, -100), (160, 60), (0.7, 0.7, 0.7, 1), "キャンセル",
+                         "CANCEL", 24, (1, 1, 1, 1)),
+        ]),
+    ])
+    return [camera, panel, dialog]
+
+
+TITLE_REFS = {"_stageTitleController": "StageTitleCanvas"}
+
+
+# ---------------------------------------------------------------- the tutorial
+
+
+TUTORIAL = "TutorialCanvas"
+TUTORIAL_PAGES = [
+    ("調べる", "Look around",
+     "気になる場所をタップすると、調べたり、近づいたりできます。",
+     "Tap anything that catches your eye to look at it or step closer."),
+    ("移動する", "Move",
+     "左右の矢印で壁を見回し、下の矢印で一歩下がります。",
+     "The side arrows turn you to the next wall; the lower arrow steps back."),
+    ("アイテム", "Items",
+     "拾ったアイテムは下の欄に入ります。タップで選び、もう一度タップで詳しく調べられます。",
+     "What you pick up goes into the bar below. Tap it to select it, tap again to look closer."),
+]
+
+
+def tutorial_screen(pages=TUTORIAL_PAGES):
+    """The tutorial: full-screen pages that slide sideways (buttons or a swipe),
+    with previous / next, and a play or close button on the last page."""
+    view = f"{TUTORIAL}/View"
+    page_objects = []
+    for i, (head_jp, head_en, body_jp, body_en) in enumerate(pages):
+        path = f"{view}/Content/Page{i + 1}"
+        page_objects.append(obj(f"Page{i + 1}", comps=[{"type": "RectTransform"}], children=[
+            obj("Card", comps=[rect((0, 40), (420, 440)), image((0.98, 0.96, 0.9, 1), raycast=False)]),
+            obj("Number", comps=[rect((0, 225), (380, 30)),
+                                 ui_text(f"{i + 1} / {len(pages)}", 20, (0.45, 0.35, 0.25, 1), CENTERED)]),
+            localized_label(path, head_jp, head_en, 34, (0.2, 0.14, 0.1, 1), (0, 170), (380, 60), name="Heading"),
+            localized_label(path, body_jp, body_en, 24, (0.25, 0.2, 0.15, 1), (0, 20), (360, 220), name="Body"),
+        ]))
+    button = (0.95, 0.9, 0.8, 1)
+    return obj(TUTORIAL, comps=[
+        {"type": "Canvas", "sortingOrder": 35, "enabled": False},
+        {"type": "TutorialController", "_tutorialCanvas": TUTORIAL, "_tutorialScrollRect": view,
+         "_tutorialPreviousButton": f"{TUTORIAL}/PreviousButton", "_tutorialNextButton": f"{TUTORIAL}/NextButton",
+         "_tutorialPlayButton": f"{TUTORIAL}/PlayButton", "_tutorialCloseButton": f"{TUTORIAL}/CloseButton",
+         "_tutorialSkipButton": f"{TUTORIAL}/SkipButton"}], children=[
+        # Catches the presses beside the buttons; a drag on it does not turn pages.
+        obj("Shade", comps=[stretch(), image((0.05, 0.03, 0.02, 0.7))]),
+        obj("View", comps=[stretch(), image((1, 1, 1, 0)), {"type": "PagedScrollView", "content": f"{view}/Content"}],
+            children=[obj("Content", comps=[{"type": "RectTransform"}], children=page_objects)]),
+        title_button(TUTORIAL, "PreviousButton", (-150, -260), (130, 64), button, "もどる", "BACK", 24),
+        title_button(TUTORIAL, "NextButton", (150, -260), (130, 64), button, "つぎへ", "NEXT", 24),
+        title_button(TUTORIAL, "PlayButton", (150, -260), (130, 64), (1, 0.86, 0.55, 1), "はじめる", "PLAY", 24,
+                     active=False),
+        title_button(TUTORIAL, "CloseButton", (150, -260), (130, 64), (1, 0.86, 0.55, 1), "とじる", "CLOSE", 24,
+                     active=False),
+        title_button(TUTORIAL, "SkipButton", (170, 340), (120, 56), (0.9, 0.86, 0.8, 0.9), "スキップ", "SKIP", 22),
+    ])
+
+
+TUTORIAL_REFS = {"_tutorialController": TUTORIAL}
+
 def popup_canvases():
     return [
         obj("ItemPopupBackgroundCanvas", comps=[{"type": "Canvas", "sortingOrder": 10, "enabled": False}], children=[
@@ -1470,7 +1598,7 @@ def stage_manager():
          "_silverBadge": "StaticCanvas/Header/Badges/Silver", "_bronzeBadge": "StaticCanvas/Header/Badges/Bronze",
          "_resultController": "ResultCanvas/ResultScreen", "_dialogSelectController": "Dialogs/DialogSelect",
          "_dialogOkController": "Dialogs/DialogOk", "_saveDataController": "StageManager",
-         "_messageDataBase": "StageManager", "_defaultRoomId": "r01"},
+         "_messageDataBase": "StageManager", "_defaultRoomId": "r01", **TITLE_REFS, **TUTORIAL_REFS},
         {"type": "SaveDataController"},
         {"type": "MessageDataBase", "Messages": MESSAGES},
     ])
@@ -1509,7 +1637,8 @@ def scene():
     ] + popup_canvases() + [
         static_canvas(),
         result_canvas(),
-    ] + story_and_credits() + [
+    ] + story_and_credits() + title_screen() + [
+        tutorial_screen(),
         dialogs(),
         obj("FaderCanvas", comps=[{"type": "Canvas", "sortingOrder": 100}], children=[
             obj("Fader", comps=[stretch(), {"type": "CanvasGroup", "alpha": 1}, image((0, 0, 0, 1)),
@@ -1608,7 +1737,7 @@ def menu_canvas(tint=(1, 1, 1, 1)):
          "_seSwitchImage": s + "/SeSwitch", "_seFillSwitchImage": s + "/SeSlider/Fill",
          "_selectLanguageSwitchImage": s + "/LanguageSwitch", "_myCoinText": s + "/CoinValue",
          "_dialogSelectController": "Dialogs/DialogSelect", "_dialogOkController": "Dialogs/DialogOk",
-         "_scrollerRectTransform": s}], children=[
+         "_tutorialController": TUTORIAL, "_scrollerRectTransform": s}], children=[
         obj("Backdrop", comps=[stretch(), image((0, 0, 0, 0.55))]),
         obj("Panel", comps=[rect((0, 0), (440, 700)), image((0.97, 0.94, 0.88, 1))], children=[
             obj("Header", comps=[rect((0, 315), (440, 70)), image((0.25, 0.18, 0.12, 1), raycast=False)], children=[

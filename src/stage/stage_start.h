@@ -14,13 +14,14 @@ class Engine;
 
 class StageManager;
 
-// Opens the stage as the player left it: the saved game when there is one,
-// a new game only when there is none. Nothing saved is touched.
+// Opens a stage without a title as the player left it: the saved game when
+// there is one, a new game only when there is none. Nothing saved is
+// touched. (A stage with a title waits there for the player's choice.)
 void StartOrContinue(StageManager& stage);
 
-// The title's confirmed New game: the saved game is deleted and the scene
-// reloads straight into play; with nothing saved a new game starts at once.
-// False when the scene could not be reloaded.
+// A scripted New game on a stage without a title: the saved game is
+// deleted and the scene reloads straight into play; with nothing saved a
+// new game starts at once. False when the scene could not be reloaded.
 bool StartNewGameDiscardingSave(StageManager& stage, platform::Engine& engine);
 
 // Whether nothing holds the player back: a stage is loaded, touch is on, no

@@ -15,6 +15,7 @@
 #include "ui/menu_controller.h"
 #include "ui/result_controller.h"
 #include "ui/story_controller.h"
+#include "ui/tutorial_controller.h"
 
 namespace kestrova {
 namespace {
@@ -87,6 +88,10 @@ platform::Json StageStateJson(platform::Engine& engine) {
                                             {"page", story->CurrentPage() + 1},
                                             {"line", story->CurrentLine()}}
                            : platform::Json(nullptr);
+    state["title"] = stage->IsStageTitleActive();
+    const TutorialController* tutorial = TutorialOf(*stage);
+    state["tutorial"] =
+        tutorial && tutorial->IsShown() ? platform::Json(tutorial->CurrentPage()) : platform::Json(nullptr);
   }
   if (const HomeSceneManager* home = engine.FindObjectOfType<HomeSceneManager>()) {
     platform::Json catalogue = platform::Json::array();

@@ -22,6 +22,7 @@
 #include "ui/popup_controller.h"
 #include "ui/result_controller.h"
 #include "ui/story_controller.h"
+#include "ui/tutorial_controller.h"
 
 namespace kestrova {
 namespace {
@@ -55,6 +56,8 @@ constexpr CheckSpec kChecks[] = {
     {"setting", 2, 2, "expect setting bgm|se on|off, or bgm-volume|se-volume N, or language jp|en"},
     {"story", 1, 3, "expect story ID PAGE LINE|none"},
     {"catalogue", 2, 3, "expect catalogue STAGE_ID cleared|playing|new|none|unavailable [gold,silver,bronze|none]"},
+    {"title", 1, 1, "expect title shown|hidden"},
+    {"tutorial", 1, 2, "expect tutorial page N|hidden"},
 };
 
 bool ParseWholeNumber(const std::string& text, int& value) {
@@ -234,6 +237,19 @@ class Checker {
       for (std::size_t i = 2; i < a.size(); ++i) wanted += " " + a[i];
       return check(actual, wanted);
     }
+    if (what == "title") {
+      const std::string actual = stage.IsStageTitleActive() ? "shown" : "hidden";
+      if (actual == a[1]) return true;
+      return Fail("expected title " + a[1] + ", found " + actual);
+    }
+    if (what == "tutorial") {
+      const TutorialController* tutorial = TutorialOf(stage);
+      const std::string actual =
+          tutorial && tutorial->IsShown() ? "page " + std::to_string(tutorial->CurrentPage()) : std::string("hidden");
+      const std::string wanted = a.size() == 3 ? a[1] + " " + a[2] : a[1];
+      if (actual == wanted) return true;
+      return Fail("expected tutorial " + wanted + ", found " + actual);
+    }
     if (what == "record") {
       if (IsRecordEarned(LoadRecordList(_engine.Saves()), a[1])) return true;
       return Fail("expected record " + a[1] + " earned, found it not earned");
@@ -360,6 +376,11 @@ std::string CheckArgumentsError(const std::vector<std::string>& args) {
   if (what == "catalogue" && !oneOf(args[2], {"cleared", "playing", "new", "none", "unavailable"})) {
     return fmt::format("usage: {}", spec->usage);
   }
+  if (what == "title" && !oneOf(args[1], {"shown", "hidden"})) return fmt::format("usage: {}", spec->usage);
+  if (what == "tutorial" && !((args.size() == 2 && args[1] == "hidden") ||
+                              (args.size() == 3 && args[1] == "page" && ParseWholeNumber(args[2], number) && number >= 0))) {
+    return fmt::format("usage: {}, N a page index from 0", spec->usage);
+  }
   if (what == "gimmick") {
     std::vector<int> values;
     const bool fits = (args.size() == 4 && args[2] == "input" && ParseInputList(args[3], values)) ||
@@ -379,6 +400,11 @@ std::optional<bool> DialogStateOf(const platform::GameObject& object, const plat
     }
   }
   return state;
+}
+
+const TutorialController* TutorialOf(const StageManager& stage) {
+  const platform::GameObject* object = stage._tutorialController.Get();
+  return object ? object->GetComponent<TutorialController>() : nullptr;
 }
 
 // The stage's result screen, or the scene's when the stage names none.

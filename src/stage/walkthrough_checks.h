@@ -21,6 +21,7 @@ class SaveStore;
 class ResultController;
 class StoryController;
 class StageManager;
+class TutorialController;
 
 // The words of an `expect` line after the verb (the check's name first),
 // checked before the script plays; an empty string when they fit.
@@ -47,6 +48,8 @@ const ResultController* ResultOf(const StageManager& stage, const platform::Engi
 
 // The scene's story reader whose panel is shown, if any.
 const StoryController* ShownStory(const platform::Engine& engine);
+// The stage's tutorial (its `_tutorialController`), or null.
+const TutorialController* TutorialOf(const StageManager& stage);
 
 // The records of a stage: every entry of the record list whose id begins
 // with the stage id in lower case and "_".

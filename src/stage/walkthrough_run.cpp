@@ -23,6 +23,9 @@
 #include "stage/touch_event.h"
 #include "stage/walkthrough.h"
 #include "stage/walkthrough_checks.h"
+#include "ui/dialog_select_controller.h"
+#include "ui/stage_title_controller.h"
+#include "ui/tutorial_controller.h"
 
 namespace kestrova {
 
@@ -100,21 +103,47 @@ class Runner {
     Frames(1);
     return true;
   }
+  // `new-game` and `continue` do what the stage title's buttons do, pressed
+  // as a player presses them; a stage without a title starts directly.
   bool Do(const walk::NewGame&) {
     StageManager* stage = Stage();
-    if (!stage) return Fail("the scene has no StageManager");
-    if (!StartNewGameDiscardingSave(*stage, _engine)) {
-      return Fail("could not reload the stage scene \"" + stage->GetSeriesAndStageId() + "\"");
+    if (!stage) return Fail("new-game needs a stage title or a stage; the scene has neither");
+    StageTitleController* title = TitleOf(*stage);
+    if (!title) {
+      if (!StartNewGameDiscardingSave(*stage, _engine)) {
+        return Fail("could not reload the stage scene \"" + stage->GetSeriesAndStageId() + "\"");
+      }
+      Frames(1);
+      return true;
     }
-    Frames(1);
-    return true;
+    if (!CloseTutorial(*stage)) return false;
+    if (!title->IsStageTitleActive()) return Fail("new-game: the stage title is not shown");
+    const bool saved = stage->IsSaveDataExist();
+    const platform::Weak<StageManager> before(stage);
+    if (!TapWhenReachable(title->_newGameButton.Get(), "the title's New game button")) return false;
+    if (!saved) return true;
+    // The question over a saved game, answered yes: the stage restarts.
+    DialogSelectController* question = title->_dialogSelectController.Get();
+    if (!question || !question->IsShown()) return Fail("New game over a saved game did not ask before deleting it");
+    if (!TapWhenReachable(question->okButton.Get(), "the question's OK button")) return false;
+    return WaitForRestart(before);
   }
   bool Do(const walk::Continue&) {
     StageManager* stage = Stage();
-    if (!stage) return Fail("the scene has no StageManager");
-    stage->LoadGame();
-    Frames(1);
-    return true;
+    if (!stage) return Fail("continue needs a stage title or a stage; the scene has neither");
+    StageTitleController* title = TitleOf(*stage);
+    if (!title) {
+      stage->LoadGame();
+      Frames(1);
+      return true;
+    }
+    if (!CloseTutorial(*stage)) return false;
+    if (!title->IsStageTitleActive()) return Fail("continue: the stage title is not shown");
+    platform::Button* resume = title->_continueButton.Get();
+    if (!resume || !resume->GetGameObject().ActiveInHierarchy()) {
+      return Fail("continue: the title offers no Continue button (the stage has no saved game)");
+    }
+    return TapWhenReachable(resume, "the title's Continue button");
   }
   HomeSceneManager* Home() { return _engine.FindObjectOfType<HomeSceneManager>(); }
 
@@ -186,6 +215,62 @@ class Runner {
     StageSelectDetailCellView* cell = home->FindStageCell(a.stageId);
     if (!cell) return Fail("no catalogue cell for stage \"" + a.stageId + "\"");
     return Touch(cell->GetGameObject(), walk::TouchKind::Tap);
+  }
+
+  static StageTitleController* TitleOf(const StageManager& stage) {
+    platform::GameObject* object = stage._stageTitleController.Get();
+    return object ? object->GetComponent<StageTitleController>() : nullptr;
+  }
+
+  // Closes the tutorial when it is open, as a player does: its skip button,
+  // else the page buttons until the last one ends it.
+  bool CloseTutorial(const StageManager& stage) {
+    platform::GameObject* object = stage._tutorialController.Get();
+    TutorialController* tutorial = object ? object->GetComponent<TutorialController>() : nullptr;
+    if (!tutorial || !tutorial->IsShown()) return true;
+    const auto shown = [](const platform::ComponentRef<platform::Button>& ref) {
+      platform::Button* button = ref.Get();
+      return button && button->GetGameObject().ActiveInHierarchy() ? button : nullptr;
+    };
+    if (platform::Button* skip = shown(tutorial->_tutorialSkipButton)) {
+      if (!TapWhenReachable(skip, "the tutorial's skip button")) return false;
+    }
+    for (int page = 0; tutorial->IsShown() && page < 100; ++page) {
+      platform::Button* button = shown(tutorial->_tutorialNextButton);
+      if (!button) button = shown(tutorial->_tutorialPlayButton);
+      if (!button) button = shown(tutorial->_tutorialCloseButton);
+      if (!TapWhenReachable(button, "the tutorial's next, play or close button")) return false;
+    }
+    return !tutorial->IsShown() || Fail("the tutorial did not close");
+  }
+
+  // Taps the button once nothing covers it (a fade covers the screen for a
+  // moment when a stage starts); an error when it does not come free.
+  bool TapWhenReachable(platform::Button* button, const std::string& what, double seconds = 10.0) {
+    if (!button) return Fail("there is no " + what);
+    const platform::Weak<platform::GameObject> object(&button->GetGameObject());
+    const int maxFrames = static_cast<int>(seconds / _script.frameDelta) + 1;
+    std::string problem;
+    for (int i = 0;; ++i) {
+      platform::GameObject* target = object.Get();
+      if (!target) return Fail(what + " went away");
+      if (!target->ActiveInHierarchy()) return Fail(what + " is not shown");
+      if (ScreenPointOf(*target, problem)) return Touch(*target, walk::TouchKind::Tap);
+      if (i >= maxFrames) return Fail(fmt::format("{} could not be tapped within {} s: {}", what, seconds, problem));
+      Frames(1);
+    }
+  }
+
+  // Plays until the stage that was `before` has been replaced by a newly
+  // loaded one that has started play.
+  bool WaitForRestart(const platform::Weak<StageManager>& before, double seconds = 30.0) {
+    const int maxFrames = static_cast<int>(seconds / _script.frameDelta) + 1;
+    for (int i = 0; i < maxFrames; ++i) {
+      Frames(1);
+      StageManager* stage = Stage();
+      if (!before.Get() && stage && stage->GetCurrentRoomId() && !stage->IsStageTitleActive()) return true;
+    }
+    return Fail(fmt::format("the stage did not restart into a new game within {} s", seconds));
   }
 
   // A press and/or release at the object's screen point, as pointer events.

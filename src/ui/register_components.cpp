@@ -9,6 +9,8 @@
 #include "ui/result_controller.h"
 #include "ui/story_button.h"
 #include "ui/story_controller.h"
+#include "ui/stage_title_controller.h"
+#include "ui/tutorial_controller.h"
 
 namespace kestrova {
 
@@ -24,6 +26,8 @@ void RegisterUiComponents(platform::ComponentRegistry& registry) {
   registry.Register<StoryController>();
   registry.Register<StoryButton>();
   registry.Register<StoryOnNewGame>();
+  registry.Register<StageTitleController>();
+  registry.Register<TutorialController>();
 }
 
 }  // namespace kestrova

@@ -8,6 +8,7 @@
 
 #include "home/scene_flow_fixture.h"
 #include "stage/stage_manager.h"
+#include "platform/ui.h"
 #include "stage/stage_start.h"
 #include "ui/result_controller.h"
 
@@ -24,14 +25,33 @@ class StageExitTest : public test::SceneFlowFixture {
                                Scenes() / (std::string(kStage) + ".scene.json"));
   }
 
+  // Taps the object as a finger does, once it is the one a press reaches.
+  void TapWhenReachable(const std::string& path) {
+    platform::GameObject* object = engine->Find(path);
+    ASSERT_NE(object, nullptr) << path;
+    ASSERT_TRUE(StepUntil([&] { return HitAt(path) == object; }, 3.0f)) << path << " is not reachable";
+    ASSERT_TRUE(engine->Input().TapObject(*object));
+    Frames(2);
+  }
+
+  // The title of a freshly loaded stage: the one-time tutorial over it is
+  // skipped, then New game is pressed.
+  void StartFromTheTitle() {
+    StageManager* stage = engine->FindObjectOfType<StageManager>();
+    ASSERT_NE(stage, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return stage->IsStageTitleActive(); }, 3.0f));
+    if (engine->Find("TutorialCanvas")->GetComponent<platform::Canvas>()->IsEnabled()) {
+      TapWhenReachable("TutorialCanvas/SkipButton");
+    }
+    TapWhenReachable("StageTitleCanvas/Panel/NewGameButton");
+    EXPECT_TRUE(StepUntil([&] { return IsStageSettled(*engine); }, 5.0f));
+  }
+
   StageManager& EnterStage() {
     EXPECT_TRUE(engine->LoadScene(kStage));
     Frames(1);
-    StageManager* stage = engine->FindObjectOfType<StageManager>();
-    EXPECT_NE(stage, nullptr);
-    StartOrContinue(*stage);
-    EXPECT_TRUE(StepUntil([&] { return IsStageSettled(*engine); }, 5.0f));
-    return *stage;
+    StartFromTheTitle();
+    return *engine->FindObjectOfType<StageManager>();
   }
 };
 
@@ -55,14 +75,14 @@ TEST_F(StageExitTest, ResultHomeButtonGoesHomeThroughTheLoadingScene) {
 
 TEST_F(StageExitTest, BackToTheTitleReloadsTheStageThroughTheLoadingScene) {
   StageManager& stage = EnterStage();
-  stage.ExitStageTitle();
+  engine->FindObjectOfType<ResultController>()->ShowResult();
+  ASSERT_TRUE(StepUntil([&] { return stage.IsAvailableTouch(); }, 5.0f));
+  TapWhenReachable("ResultCanvas/ResultScreen/StageTitleButton");
   ASSERT_TRUE(StepUntilScene("LoadingScene", 2.0f));
   ASSERT_TRUE(StepUntilScene(kStage, 3.0f));
   Frames(1);
-  StageManager* again = engine->FindObjectOfType<StageManager>();
-  ASSERT_NE(again, nullptr);
-  StartOrContinue(*again);
-  EXPECT_TRUE(StepUntil([&] { return IsStageSettled(*engine); }, 5.0f)) << "the stage plays again";
+  StartFromTheTitle();
+  EXPECT_TRUE(IsStageSettled(*engine)) << "the stage plays again";
 }
 
 }  // namespace

@@ -50,6 +50,19 @@ puzzles "$work/puzzles-resume" Japanese --script "$content/walkthroughs/S02_Puzz
   2> "$work/puzzles-resume2.log" || {
   grep -v '^\[info\]' "$work/puzzles-resume2.log" >&2; echo "the puzzle stage's resumed half failed" >&2; exit 1; }
 
+# The puzzle stage's title over three runs on one save folder: New game on a
+# stage never played, then Continue (the question cancelled first), then a
+# confirmed New game that deletes the save and restarts straight into play.
+for run in title1 title2 title3; do
+  puzzles "$work/title" English --script "$content/walkthroughs/S02_Puzzles.$run.walk" > "$work/$run.json" \
+    2> "$work/$run.log" || {
+    grep -v '^\[info\]' "$work/$run.log" >&2; echo "the puzzle stage's title ($run) failed" >&2; exit 1; }
+done
+grep -q '"rooms":"r02"' "$work/title1.json" || { echo "the title's first run left no saved room" >&2; exit 1; }
+if grep -q '"rooms":"r02"' <(tail -n 1 "$work/title3.json"); then
+  echo "the confirmed new game kept the old saved room" >&2; exit 1
+fi
+
 # The atelier, the first real stage, from a new game to the clear in a save
 # folder of its own; its last state holds the clear, the three badges and
 # the result screen.
@@ -95,6 +108,10 @@ expect_failure() {
 expect_failure "unknown action" "bad_action.walk:3: unknown action \"jump\"" run --script "$data/walkthroughs/bad_action.walk"
 expect_failure "missing object" "bad_path.walk:2: no object at \"Nowhere/At/All\"" run --script "$data/walkthroughs/bad_path.walk"
 expect_failure "failed check" "failed_check.walk:3: expected room r02, found r01" run --script "$data/walkthroughs/failed_check.walk"
+expect_failure "new-game without a stage" "new_game.walk:2: new-game needs a stage title or a stage" \
+  "$kestrova" run --content "$content" --save "$work/demo" --scene DemoScene --script "$data/walkthroughs/new_game.walk"
+expect_failure "continue with nothing saved" "continue.walk:2: continue: the title offers no Continue button" \
+  puzzles "$work/never-played" English --script "$data/walkthroughs/continue.walk"
 expect_failure "broken scene" "EventItemList\[0\].eventType: unknown name \"KEY_EVNT\"" \
   "$kestrova" run --content "$data" --save "$work/save2" --scene BrokenStage --script "$data/walkthroughs/failed_check.walk"
-echo "walkthrough: fixture (2 halves), puzzle stage (to the clear; its menu; 2 halves), atelier (to the clear, and again on its save; Japanese texts; 2 halves) and example stage played, a damaged save survived, 4 bad inputs refused"
+echo "walkthrough: fixture (2 halves), puzzle stage (to the clear; its menu; 2 halves; its title in 3 runs), atelier (to the clear, and again on its save; Japanese texts; 2 halves) and example stage played, a damaged save survived, 6 bad inputs refused"
