@@ -32,7 +32,10 @@ int main(int argc, char** argv) {
   runCommand->add_option("--content", run.contentFolder, "Content folder")->required()->check(CLI::ExistingDirectory);
   runCommand->add_option("--save", runSave, "Save folder (default: the user's data folder)");
   runCommand->add_option("--scene", run.sceneName, "Scene to load")->required();
-  runCommand->add_option("--script", run.scriptFile, "Walkthrough script")->check(CLI::ExistingFile);
+  runCommand->add_option("--script", run.scriptFiles, "Walkthrough script (given again: played after the one before, in the same game)")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->check(CLI::ExistingFile);
   runCommand->add_option("--fps", run.fps, "Frames per second")->capture_default_str()->check(CLI::Range(1, 1000));
   runCommand->add_option("--seconds", run.seconds, "Without a script: how long to play")->capture_default_str();
   runCommand->add_option("--device-language", run.deviceLanguage, "Device language (default: from the locale)");
@@ -49,7 +52,7 @@ int main(int argc, char** argv) {
       ->required()
       ->check(CLI::ExistingDirectory);
   playCommand->add_option("--save", playSave, "Save folder (default: the user's data folder)");
-  playCommand->add_option("--scene", play.sceneName, "Scene to play (default: the first stage; SplashScene starts at the splash and the home screen)")
+  playCommand->add_option("--scene", play.sceneName, "Scene to play: a stage opens on its title (default: the splash, then the home screen)")
       ->capture_default_str();
   playCommand->add_flag("--consent", play.consentForm, "Ask for the ads consent on the splash (its form)");
   playCommand->add_option("--width", play.width, "Window width in screen points")
@@ -65,8 +68,10 @@ int main(int argc, char** argv) {
   playCommand->add_option("--device-language", play.deviceLanguage, "Device language (default: from the locale)");
   playCommand->add_option("--frames", play.frames, "Close after this many frames (default: when the window closes)")
       ->check(CLI::NonNegativeNumber);
-  playCommand->add_option("--script", play.scriptFile,
-                          "Play a walkthrough in the window, its taps as mouse events (offscreen without a display)")
+  playCommand->add_option("--script", play.scriptFiles,
+                          "Play a walkthrough in the window, its taps as mouse events (offscreen without a display; given again: played after the one before)")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->check(CLI::ExistingFile);
   playCommand->add_option("--fps", play.fps, "Frames per second of the script")->capture_default_str()->check(CLI::Range(1, 1000));
 

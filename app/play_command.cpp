@@ -52,20 +52,6 @@ class WindowDriver : public WalkthroughDriver {
   desktop::DesktopApp& _app;
 };
 
-std::optional<Walkthrough> ReadScript(const std::filesystem::path& file, std::ostream& err) {
-  std::ifstream in(file);
-  if (!in) {
-    err << file.string() << ": cannot read the script\n";
-    return std::nullopt;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string error;
-  std::optional<Walkthrough> script = Walkthrough::Parse(text.str(), file.string(), error);
-  if (!script) err << error << "\n";
-  return script;
-}
-
 }  // namespace
 #endif
 
@@ -84,11 +70,10 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
       std::move(device));
   RegisterGameComponents(engine.Registry());
 
-  std::optional<Walkthrough> script;
-  if (!options.scriptFile.empty()) {
-    script = ReadScript(options.scriptFile, err);
-    if (!script) return 2;
-    script->frameDelta = 1.0f / static_cast<float>(options.fps);
+  std::optional<std::vector<Walkthrough>> scripts;
+  if (!options.scriptFiles.empty()) {
+    scripts = ReadScripts(options.scriptFiles, options.fps, err);
+    if (!scripts) return 2;
   }
 
   // The window first: without a display nothing else is worth doing, but a
@@ -106,7 +91,7 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
   desktopOptions.mainCamera = [&engine] { return StageMainCamera(engine); };
   desktop::WindowError windowError;
   std::unique_ptr<desktop::DesktopApp> app = desktop::DesktopApp::Create(engine, desktopOptions, windowError);
-  if (!app && script && windowError.failure == desktop::WindowFailure::NoDisplay) {
+  if (!app && scripts && windowError.failure == desktop::WindowFailure::NoDisplay) {
     desktopOptions.window.offscreen = true;
     desktopOptions.window.vsync = false;
     app = desktop::DesktopApp::Create(engine, desktopOptions, windowError);
@@ -126,15 +111,18 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
     for (const auto& e : engine.LastSceneErrors()) err << e << "\n";
     return 1;
   }
-  if (script) {
-    // The script decides how the stage starts (new-game or continue, the
+  if (scripts) {
+    // The scripts decide how the stage starts (new-game or continue, the
     // title's buttons).
     WindowDriver driver(*app);
-    app->PlayFrame(script->frameDelta);  // the scene's first frame starts it
-    const int result = script->Run(engine, driver, out, err);
-    out << "played " << script->FileName() << " in the window on " << app->GetWindow().VideoDriver() << " ("
-        << app->Stats().frames << " frames)\n";
-    return result;
+    app->PlayFrame(scripts->front().frameDelta);  // the scene's first frame starts it
+    for (const Walkthrough& script : *scripts) {
+      const int result = script.Run(engine, driver, out, err);
+      out << "played " << script.FileName() << " in the window on " << app->GetWindow().VideoDriver() << " ("
+          << app->Stats().frames << " frames)\n";
+      if (result != 0) return result;
+    }
+    return 0;
   }
   // The scene starts (Start of every component) on its first frame. A stage
   // with a title opens on it and the player chooses; one without opens as

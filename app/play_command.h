@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace kestrova::platform {
 class Camera;
@@ -20,7 +21,7 @@ namespace kestrova::app {
 struct PlayOptions {
   std::filesystem::path contentFolder;
   std::filesystem::path saveFolder;
-  std::string sceneName = "K01_Atelier";  // the first real stage (SplashScene starts the whole game)
+  std::string sceneName = "SplashScene";  // the whole game: splash, then home
   int width = 480;  // the window's first size, in screen points
   int height = 800;
   bool fullscreen = false;
@@ -28,7 +29,7 @@ struct PlayOptions {
   std::filesystem::path soundsFolder;        // empty: silent
   std::string deviceLanguage;                // empty: from the locale
   int frames = 0;                            // close after this many frames (smoke tests); 0: when the window closes
-  std::filesystem::path scriptFile;          // a walkthrough to play in the window; empty: the player plays
+  std::vector<std::filesystem::path> scriptFiles;  // walkthroughs played in turn in the window; none: the player plays
   int fps = 60;                              // the script's frame rate
   bool consentForm = false;                  // ask for the ads consent on this start
 };

@@ -39,22 +39,10 @@ void InstallConsentService(platform::Engine& engine, bool forceForm) {
 
 int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
   std::unique_ptr<platform::DeviceInfo> device = MakeDevice(options.deviceLanguage);
-  std::optional<Walkthrough> script;
-  if (!options.scriptFile.empty()) {
-    std::ifstream in(options.scriptFile);
-    if (!in) {
-      err << options.scriptFile.string() << ": cannot read the script\n";
-      return 2;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    script = Walkthrough::Parse(text.str(), options.scriptFile.string(), error);
-    if (!script) {
-      err << error << "\n";
-      return 2;
-    }
-    script->frameDelta = 1.0f / static_cast<float>(options.fps);
+  std::optional<std::vector<Walkthrough>> scripts;
+  if (!options.scriptFiles.empty()) {
+    scripts = ReadScripts(options.scriptFiles, options.fps, err);
+    if (!scripts) return 2;
   }
 
   platform::Engine engine(
@@ -102,16 +90,42 @@ int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
     return result;
   };
 
-  if (!script) {
+  if (!scripts) {
     const int frames = static_cast<int>(options.seconds * static_cast<float>(options.fps));
     for (int i = 0; i < frames; ++i) engine.Step(1.0f / static_cast<float>(options.fps));
     out << StageStateJson(engine).dump() << "\n";
     return finish(0);
   }
-  script->screenshotHandler = takePicture;
   // The scene starts (Start of every component) on its first frame.
-  engine.Step(script->frameDelta);
-  return finish(script->Run(engine, out, err));
+  engine.Step(scripts->front().frameDelta);
+  for (Walkthrough& script : *scripts) {
+    script.screenshotHandler = takePicture;
+    if (const int result = script.Run(engine, out, err); result != 0) return finish(result);
+  }
+  return finish(0);
+}
+
+std::optional<std::vector<Walkthrough>> ReadScripts(const std::vector<std::filesystem::path>& files, int fps,
+                                                    std::ostream& err) {
+  std::vector<Walkthrough> scripts;
+  for (const std::filesystem::path& file : files) {
+    std::ifstream in(file);
+    if (!in) {
+      err << file.string() << ": cannot read the script\n";
+      return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    std::optional<Walkthrough> script = Walkthrough::Parse(text.str(), file.string(), error);
+    if (!script) {
+      err << error << "\n";
+      return std::nullopt;
+    }
+    script->frameDelta = 1.0f / static_cast<float>(fps);
+    scripts.push_back(std::move(*script));
+  }
+  return scripts;
 }
 
 int CheckScenes(const std::filesystem::path& contentFolder, const std::vector<std::string>& scenes,

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@ namespace kestrova::platform {
 class DeviceInfo;
 class Engine;
 }  // namespace kestrova::platform
+
+namespace kestrova {
+class Walkthrough;
+}
 
 namespace kestrova::app {
 
@@ -30,7 +35,9 @@ struct RunOptions {
   std::filesystem::path contentFolder;
   std::filesystem::path saveFolder;
   std::string sceneName;
-  std::filesystem::path scriptFile;  // empty: play `seconds` and print the state
+  // Walkthroughs played one after the other in the same game; empty: play
+  // `seconds` and print the state.
+  std::vector<std::filesystem::path> scriptFiles;
   int fps = 60;
   float seconds = 3.0f;
   std::string deviceLanguage;  // empty: from the locale
@@ -43,6 +50,11 @@ struct RunOptions {
 };
 
 int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err);
+
+// Reads and checks every script before anything plays, each at `fps`;
+// nullopt (the error printed) when one cannot be read or does not parse.
+std::optional<std::vector<Walkthrough>> ReadScripts(const std::vector<std::filesystem::path>& files, int fps,
+                                                    std::ostream& err);
 
 // Loads each scene (all of contentFolder/scenes when `scenes` is empty) and
 // reports every problem; returns 0 when all load.

@@ -1,6 +1,5 @@
 #include "home/home_scene_manager.h"
 
-#include "platform/fields.h"
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -10,6 +9,7 @@
 #include "constants/app_property.h"
 #include "home/stage_select_cell_view.h"
 #include "platform/asset_package.h"
+#include "platform/fields.h"
 #include "platform/log.h"
 #include "platform/save_store.h"
 #include "platform/tween.h"
@@ -17,6 +17,7 @@
 #include "progress/global_records.h"
 #include "stage/stage_hooks.h"
 #include "toolkit/mot_fader.h"
+#include "toolkit/mot_scene_load_manager.h"
 #include "toolkit/mot_tween.h"
 
 namespace kestrova {
@@ -250,14 +251,9 @@ void HomeSceneManager::StartStage(const std::string& sceneName) {
 }
 
 void HomeSceneManager::LoadSceneAfterCover(std::string sceneName) {
-  // Seam: goes through the loading scene (MotSceneLoadManager::LoadSceneWithLoading) once it exists.
-  if (GetEngine().LoadScene(sceneName)) return;
-  // The scene could not be read: the home screen comes back instead of a
-  // covered, untouchable one.
-  for (const std::string& error : GetEngine().LastSceneErrors()) KLOG_ERROR(kLog, "{}", error);
-  _requestedScene.clear();
-  FadeOut(0.5f);
-  _isAvailableTouch = true;
+  // Through the loading scene; a scene that does not load brings the player
+  // back here with a dialog from there.
+  MotSceneLoadManager::Of(GetEngine()).LoadSceneWithLoading(sceneName);
 }
 
 // ---- catalogue --------------------------------------------------------------------

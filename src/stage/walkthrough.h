@@ -13,6 +13,7 @@
 //   tap-item key_a           tap the inventory cell of an item
 //   tap-stage K01_Atelier    tap the home catalogue's cell of a stage
 //   back                     the back key (Escape)
+//   read-story               tap the story shown until it closes
 //   wait 1.5                 play that many seconds of frames
 //   step 10                  play that many frames
 //   settle [30]              play until touch is back and nothing moves
@@ -63,6 +64,8 @@ struct TapStage {
   std::string stageId;
 };
 struct Back {};
+// Taps the shown story until it closes.
+struct ReadStory {};
 struct Wait {
   double seconds = 0.0;
 };
@@ -81,8 +84,8 @@ struct Expect {
   std::string what;
   std::vector<std::string> args;
 };
-using Action = std::variant<NewGame, Continue, Touch, Drag, TapItem, TapStage, Back, Wait, Step, Settle, Print,
-                            Screenshot, Expect>;
+using Action = std::variant<NewGame, Continue, Touch, Drag, TapItem, TapStage, Back, ReadStory, Wait, Step, Settle,
+                            Print, Screenshot, Expect>;
 }  // namespace walk
 
 // Where a run's input goes and how its frames pass.

@@ -26,6 +26,7 @@ constexpr VerbSpec kVerbs[] = {
     {"new-game", 0, 0}, {"continue", 0, 0}, {"tap", 1, 1},    {"press", 1, 1},  {"release", 1, 1},
     {"tap-item", 1, 1}, {"wait", 1, 1},     {"step", 1, 1},   {"settle", 0, 1}, {"print", 0, 0},
     {"expect", 2, kAnyCount}, {"screenshot", 1, 1}, {"back", 0, 0},  {"drag", 3, 3}, {"tap-stage", 1, 1},
+    {"read-story", 0, 0},
 };
 
 std::vector<std::string> SplitWords(const std::string& line) {
@@ -51,6 +52,7 @@ std::variant<walk::Action, std::string> MakeAction(const std::string& verb, std:
   if (verb == "new-game") return NewGame{};
   if (verb == "continue") return Continue{};
   if (verb == "back") return Back{};
+  if (verb == "read-story") return ReadStory{};
   if (verb == "print") return Print{};
   if (verb == "tap") return Touch{TouchKind::Tap, args[0]};
   if (verb == "press") return Touch{TouchKind::Press, args[0]};

@@ -24,6 +24,8 @@
 #include "stage/walkthrough.h"
 #include "stage/walkthrough_checks.h"
 #include "ui/dialog_select_controller.h"
+#include "ui/story_button.h"
+#include "ui/story_controller.h"
 #include "ui/stage_title_controller.h"
 #include "ui/tutorial_controller.h"
 
@@ -77,7 +79,9 @@ class Runner {
     for (int i = 0; i < count; ++i) _driver.Frame(_script.frameDelta);
   }
 
-  StageManager* Stage() { return StageManager::Instance(_engine); }
+  // A look for the stage, not the game asking for its singleton: none is
+  // a normal answer on the splash, loading and home screens.
+  StageManager* Stage() { return _engine.FindObjectOfType<StageManager>(); }
 
   bool Do(const walk::Step& a) {
     Frames(a.frames);
@@ -97,6 +101,29 @@ class Runner {
     if (problem == EngineDriver::kNoPictures) return Fail(problem);
     return Fail("screenshot \"" + a.file + "\": " + problem);
     return true;
+  }
+  // What a reader does: tap the story's panel, line after line, until the
+  // story closes. Nothing when no story is shown.
+  bool Do(const walk::ReadStory&) {
+    for (int taps = 0; taps < 1000; ++taps) {
+      const StoryController* story = ShownStory(_engine);
+      if (!story) return true;
+      platform::GameObject* target = StoryTapTarget(*story);
+      if (!target) return Fail("the story \"" + story->CurrentStoryId() + "\" has no panel to tap (a StoryButton \"Tap\")");
+      if (!TapWhenReachable(*target, "the story's panel")) return false;
+      Frames(2);
+    }
+    return Fail("the story did not close after 1000 taps");
+  }
+  platform::GameObject* StoryTapTarget(const StoryController& story) {
+    std::vector<StoryButton*> buttons;
+    for (const auto& root : _engine.Roots()) root->GetComponentsInChildren(buttons);
+    for (StoryButton* button : buttons) {
+      if (button->action == "Tap" && button->_storyController.Get() == &story && button->IsActiveAndEnabled()) {
+        return &button->GetGameObject();
+      }
+    }
+    return nullptr;
   }
   bool Do(const walk::Back&) {
     _driver.BackKey();
@@ -148,19 +175,20 @@ class Runner {
   HomeSceneManager* Home() { return _engine.FindObjectOfType<HomeSceneManager>(); }
 
   bool Do(const walk::Settle& a) {
-    if (!Home() && !Stage()) return Fail("the scene has no StageManager");
     const int maxFrames = static_cast<int>(a.seconds / _script.frameDelta) + 1;
     Frames(1);
-    // A scene change on the way (through the loading scene) is waited out
-    // too: settled means a stage the player can act on.
+    // A scene change on the way (the splash, the loading scene) is waited
+    // out too: settled means a home screen or a stage the player can act on.
     for (int i = 0;; ++i) {
       const bool home = Home() != nullptr;
-      if (home ? IsHomeSettled(_engine) : IsStageSettled(_engine)) return true;
+      const bool stage = !home && Stage() != nullptr;
+      if (home ? IsHomeSettled(_engine) : stage && IsStageSettled(_engine)) return true;
       if (i >= maxFrames) {
-        if (!home && !Stage()) {
-          return Fail(fmt::format("no stage scene came within {} s (the scene has no StageManager)", a.seconds));
+        if (!home && !stage) {
+          return Fail(fmt::format("neither a home screen nor a stage came within {} s (the scene is \"{}\")",
+                                  a.seconds, _engine.ActiveSceneName()));
         }
-        return Fail(fmt::format("the stage did not settle within {} s", a.seconds));
+        return Fail(fmt::format("the {} did not settle within {} s", home ? "home screen" : "stage", a.seconds));
       }
       Frames(1);
     }
@@ -248,7 +276,10 @@ class Runner {
   // moment when a stage starts); an error when it does not come free.
   bool TapWhenReachable(platform::Button* button, const std::string& what, double seconds = 10.0) {
     if (!button) return Fail("there is no " + what);
-    const platform::Weak<platform::GameObject> object(&button->GetGameObject());
+    return TapWhenReachable(button->GetGameObject(), what, seconds);
+  }
+  bool TapWhenReachable(platform::GameObject& start, const std::string& what, double seconds = 10.0) {
+    const platform::Weak<platform::GameObject> object(&start);
     const int maxFrames = static_cast<int>(seconds / _script.frameDelta) + 1;
     std::string problem;
     for (int i = 0;; ++i) {
