@@ -71,7 +71,8 @@ endfunction()
 # stage's start room with `<runner> run --render --screenshot` (a new game on
 # a scratch save, played as content/home/thumbnail.walk says), and the
 # generated pictures the home screen shows (paths relative to the generated
-# folder, e.g. icons/coin.png). See docs/content-generation.md.
+# folder, e.g. icons/coin.png), and the pictures of content/home/icons.
+# See docs/content-generation.md.
 #
 # kestrova_add_catalogue_package(<runner> STAGES <stage>... [GENERATED <path>...])
 # adds the target kestrova_catalogue; call it after
@@ -108,6 +109,13 @@ function(kestrova_add_catalogue_package runner)
   endforeach()
   if(ARG_GENERATED)
     list(APPEND depends kestrova_generated ${KESTROVA_GENERATED_DIR}/pictures.txt)
+  endif()
+  # The home scene's own pictures (its menu's), written by scripts/home_scene.py.
+  set(home_icons ${PROJECT_SOURCE_DIR}/content/home/icons)
+  if(EXISTS ${home_icons})
+    file(GLOB home_pictures CONFIGURE_DEPENDS ${home_icons}/*.png)
+    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy_directory ${home_icons} ${staging}/icons)
+    list(APPEND depends ${home_pictures})
   endif()
   list(APPEND commands COMMAND ${runner} pack --from ${staging} --stage home --out ${KESTROVA_PACKAGES_DIR}/Android)
   add_custom_command(OUTPUT ${output}

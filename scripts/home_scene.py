@@ -8,12 +8,18 @@ scaled by 0.64 onto the 480 x 800 portrait screen.
 The catalogue (series and their stages) is authored on the HomeSceneManager
 below: add a stage to a series' stageItemList, or a series to SERIES. A
 stage's thumbnail "ab_home/<StageId>" is rendered by the build from the
-stage's start room (see docs/content-generation.md).
+stage's start room (see docs/content-generation.md). The menu panel and the
+dialogs come from scripts/stages/panels.py, shared with the stages; their
+pictures are written to content/home/icons.
 
 Run from the repository root: python3 scripts/home_scene.py
 """
 import json
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "stages"))
+import panels  # noqa: E402  (the menu and the dialogs every screen shares)
 
 BOARD_W, BOARD_H = 750.0, 1250.0
 SCALE = 480.0 / BOARD_W
@@ -31,8 +37,8 @@ SERIES = [
         "stageItemList": [
             {
                 "stageId": "Atelier",
-                "stageTitleJP": "画家のアトリエ",
-                "stageTitleEN": "The Painter's Atelier",
+                "stageTitleJP": "アトリエからの脱出",
+                "stageTitleEN": "Escape from the Atelier",
                 "thumbnail": "ab_home/K01_Atelier",
                 "stageNew": True,
             },
@@ -225,7 +231,8 @@ def manager():
          "MasterScrollerRect": "Canvas/Board/MasterScroller",
          "_masterListView": "Canvas/Board/MasterScroller",
          "_masterCellTemplate": TEMPLATES + "/MasterCellTemplate",
-         "_faderImage": "FaderCanvas/Fader"},
+         "_faderImage": "FaderCanvas/Fader",
+         "_menuController": panels.MENU},
     ])
 
 
@@ -261,6 +268,10 @@ def scene():
         manager(),
         sound(),
         obj("Canvas", [{"type": "Canvas"}], [board]),
+        # The menu over the screen (sound, language, coins, missions), then
+        # the dialogs it asks with: laid out on the 480 x 800 screen itself.
+        panels.menu_canvas(in_stage=False),
+        panels.dialogs(),
         obj("FaderCanvas", [{"type": "Canvas", "sortingOrder": 100}], [
             obj("Fader", [stretch(), {"type": "CanvasGroup", "alpha": 1}, image((0, 0, 0, 1), raycast=True),
                           {"type": "MotFader", "ShouldBlockRaycasts": True}]),
@@ -274,7 +285,15 @@ def main():
     with open(path, "w", encoding="utf-8") as f:
         json.dump(scene(), f, ensure_ascii=False, indent=1)
         f.write("\n")
-    print("wrote", os.path.relpath(path, root))
+    # The menu's pictures (switches, sliders, marks, its close button), packed
+    # into the home package "ab_home" with the thumbnails.
+    icons = os.path.join(root, "content", "home", "icons")
+    os.makedirs(icons, exist_ok=True)
+    pictures = {}
+    panels.draw_menu_pictures(pictures)
+    for name, picture in sorted(pictures.items()):
+        picture.save(os.path.join(icons, name + ".png"))
+    print("wrote", os.path.relpath(path, root), "and", os.path.relpath(icons, root))
 
 
 if __name__ == "__main__":

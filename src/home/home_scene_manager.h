@@ -18,6 +18,7 @@
 #include "platform/ui.h"
 #include "progress/save_data_controller.h"
 #include "progress/save_records.h"
+#include "stage/stage_hooks.h"
 #include "toolkit/scene_singleton.h"
 
 namespace kestrova {
@@ -67,7 +68,9 @@ class HomeButton : public platform::Component, public platform::PointerHandler {
   void Awake() override;
 };
 
-class HomeSceneManager : public SceneSingleton<HomeSceneManager>, public platform::ListViewDelegate {
+class HomeSceneManager : public SceneSingleton<HomeSceneManager>,
+                         public platform::ListViewDelegate,
+                         public HomeMenuHook {
   KESTROVA_COMPONENT("HomeSceneManager")
  public:
   // The content package of the catalogue's thumbnails, built with the game
@@ -130,9 +133,9 @@ class HomeSceneManager : public SceneSingleton<HomeSceneManager>, public platfor
   // until those screens exist.
   void RefreshUnreadIconState();
   // After a language change: covers the screen and loads the home scene again.
-  void RefreshForChangeLanguage();
+  void RefreshForChangeLanguage() override;
   void SetAvailableTouch(bool available) { _isAvailableTouch = available; }
-  bool IsAvailableTouch() const { return _isAvailableTouch; }
+  bool IsAvailableTouch() const override { return _isAvailableTouch; }
   // The fader overlay black, keeping its opacity.
   void ChangeFaderColor();
 

@@ -37,6 +37,15 @@ class GameStartListener {
   virtual void OnGameStarted(bool newGame) = 0;
 };
 
+// What the menu asks of the home scene: whether it takes touches, and to
+// rebuild itself after the language changed.
+class HomeMenuHook {
+ public:
+  virtual ~HomeMenuHook() = default;
+  virtual bool IsAvailableTouch() const = 0;
+  virtual void RefreshForChangeLanguage() = 0;
+};
+
 class MenuHook {
  public:
   virtual ~MenuHook() = default;

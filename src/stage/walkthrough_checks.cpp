@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -163,6 +164,52 @@ class Checker {
   explicit Checker(platform::Engine& engine) : _engine(engine) {}
   const std::string& Problem() const { return _problem; }
 
+  // The checks that need no stage: they hold on any scene (home, a stage).
+  // nullopt when `a` is not one of them.
+  std::optional<bool> ExpectOnScene(const std::vector<std::string>& a) {
+    const std::string& what = a[0];
+    auto check = [&](const std::string& actual, const std::string& wanted) {
+      if (actual == wanted) return true;
+      return Fail("expected " + what + " " + wanted + ", found " + actual);
+    };
+    if (what == "active") {
+      if (a.size() != 3) return Fail("expect active needs a path and yes or no");
+      platform::GameObject* object = _engine.Find(a[1]);
+      const std::string actual = object && object->ActiveInHierarchy() ? "yes" : "no";
+      if (actual == a[2]) return true;
+      return Fail("expected active " + a[1] + " " + a[2] + ", found " + actual);
+    }
+    if (what == "text") return ExpectText(a);
+    if (what == "dialog") {
+      platform::GameObject* object = _engine.Find(a[1]);
+      if (!object) return Fail("no object at \"" + a[1] + "\"");
+      const std::optional<bool> shown = DialogStateOf(*object, _engine);
+      if (!shown) return Fail("\"" + a[1] + "\" holds no dialog");
+      const std::string actual = *shown ? "shown" : "hidden";
+      if (actual == a[2]) return true;
+      return Fail("expected dialog " + a[1] + " " + a[2] + ", found " + actual);
+    }
+    if (what == "menu") {
+      const MenuController* menu = _engine.FindObjectOfType<MenuController>(true);
+      return check(menu && menu->IsMenuActive() ? "open" : "closed", a[1]);
+    }
+    if (what == "setting") return ExpectSetting(a);
+    if (what == "story") {
+      const StoryController* story = ShownStory(_engine);
+      const std::string actual = story ? fmt::format("{} {} {}", story->CurrentStoryId(), story->CurrentPage() + 1,
+                                                     story->CurrentLine())
+                                       : "none";
+      std::string wanted = a[1];
+      for (std::size_t i = 2; i < a.size(); ++i) wanted += " " + a[i];
+      return check(actual, wanted);
+    }
+    if (what == "record") {
+      if (IsRecordEarned(LoadRecordList(_engine.Saves()), a[1])) return true;
+      return Fail("expected record " + a[1] + " earned, found it not earned");
+    }
+    return std::nullopt;
+  }
+
   bool Expect(StageManager& stage, const std::vector<std::string>& a) {
     const std::string& what = a[0];
     auto optionalText = [](const std::optional<std::string>& v) { return v ? *v : std::string("none"); };
@@ -199,43 +246,12 @@ class Checker {
       if (actual == a[2]) return true;
       return Fail("expected event " + a[1] + " " + a[2] + ", found " + actual);
     }
-    if (what == "active") {
-      if (a.size() != 3) return Fail("expect active needs a path and yes or no");
-      platform::GameObject* object = _engine.Find(a[1]);
-      const std::string actual = object && object->ActiveInHierarchy() ? "yes" : "no";
-      if (actual == a[2]) return true;
-      return Fail("expected active " + a[1] + " " + a[2] + ", found " + actual);
-    }
-    if (what == "text") return ExpectText(a);
     if (what == "gimmick") return ExpectGimmick(stage, a);
-    if (what == "dialog") {
-      platform::GameObject* object = _engine.Find(a[1]);
-      if (!object) return Fail("no object at \"" + a[1] + "\"");
-      const std::optional<bool> shown = DialogStateOf(*object, _engine);
-      if (!shown) return Fail("\"" + a[1] + "\" holds no dialog");
-      const std::string actual = *shown ? "shown" : "hidden";
-      if (actual == a[2]) return true;
-      return Fail("expected dialog " + a[1] + " " + a[2] + ", found " + actual);
-    }
     if (what == "result") {
       const ResultController* result = ResultOf(stage, _engine);
       const std::string actual = result && result->IsShown() ? "shown" : "hidden";
       if (actual == a[1]) return true;
       return Fail("expected result " + a[1] + ", found " + actual);
-    }
-    if (what == "menu") {
-      const MenuController* menu = _engine.FindObjectOfType<MenuController>(true);
-      return check(menu && menu->IsMenuActive() ? "open" : "closed", a[1]);
-    }
-    if (what == "setting") return ExpectSetting(a);
-    if (what == "story") {
-      const StoryController* story = ShownStory(_engine);
-      const std::string actual = story ? fmt::format("{} {} {}", story->CurrentStoryId(), story->CurrentPage() + 1,
-                                                     story->CurrentLine())
-                                       : "none";
-      std::string wanted = a[1];
-      for (std::size_t i = 2; i < a.size(); ++i) wanted += " " + a[i];
-      return check(actual, wanted);
     }
     if (what == "title") {
       const std::string actual = stage.IsStageTitleActive() ? "shown" : "hidden";
@@ -250,10 +266,6 @@ class Checker {
       if (actual == wanted) return true;
       return Fail("expected tutorial " + wanted + ", found " + actual);
     }
-    if (what == "record") {
-      if (IsRecordEarned(LoadRecordList(_engine.Saves()), a[1])) return true;
-      return Fail("expected record " + a[1] + " earned, found it not earned");
-    }
     return Fail("unknown check \"" + what + "\"");
   }
 
@@ -262,8 +274,9 @@ class Checker {
   bool ExpectText(const std::vector<std::string>& a) {
     platform::GameObject* object = _engine.Find(a[1]);
     if (!object) return Fail("no object at \"" + a[1] + "\"");
-    std::string wanted;
-    for (std::size_t i = 2; i < a.size(); ++i) wanted += (i > 2 ? " " : "") + a[i];
+    std::string joined;
+    for (std::size_t i = 2; i < a.size(); ++i) joined += (i > 2 ? " " : "") + a[i];
+    const std::string wanted = NormalizedText(joined);
     const std::string* actual = nullptr;
     if (const auto* text = object->GetComponent<platform::Text>()) {
       actual = &text->text;
@@ -455,12 +468,17 @@ std::string RunCatalogueCheck(platform::Engine& engine, const std::vector<std::s
   return {};
 }
 
-std::string RunCheck(platform::Engine& engine, StageManager& stage, const std::string& what,
+std::string RunCheck(platform::Engine& engine, StageManager* stage, const std::string& what,
                      const std::vector<std::string>& args) {
   std::vector<std::string> words{what};
   words.insert(words.end(), args.begin(), args.end());
   Checker checker(engine);
-  if (checker.Expect(stage, words)) return {};
+  std::optional<bool> held = checker.ExpectOnScene(words);
+  if (!held) {
+    if (!stage) return "the scene has no StageManager (expect " + what + " needs a stage)";
+    held = checker.Expect(*stage, words);
+  }
+  if (*held) return {};
   return checker.Problem().empty() ? "the check failed" : checker.Problem();
 }
 

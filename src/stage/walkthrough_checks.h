@@ -27,9 +27,11 @@ class TutorialController;
 // checked before the script plays; an empty string when they fit.
 std::string CheckArgumentsError(const std::vector<std::string>& args);
 
-// Runs the check `what` with its words on the stage; an empty string when it
-// holds, else what was found instead.
-std::string RunCheck(platform::Engine& engine, StageManager& stage, const std::string& what,
+// Runs the check `what` with its words: on any scene for the checks that
+// need no stage (text, active, dialog, menu, setting, story, record), else on
+// `stage` (an error when it is null). An empty string when it holds, else
+// what was found instead.
+std::string RunCheck(platform::Engine& engine, StageManager* stage, const std::string& what,
                      const std::vector<std::string>& args);
 
 // `expect catalogue STAGE_ID MARK [BADGES]` on the home screen: the stage's

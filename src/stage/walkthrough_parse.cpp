@@ -29,12 +29,26 @@ constexpr VerbSpec kVerbs[] = {
     {"read-story", 0, 0},
 };
 
+// Words split at white space; a run of words in double quotes ("Master Cell
+// 0") is one word, quotes kept, so a path or a text may hold spaces.
 std::vector<std::string> SplitWords(const std::string& line) {
   std::vector<std::string> words;
   std::istringstream in(line);
   std::string word;
-  while (in >> word) words.push_back(word);
+  while (in >> word) {
+    if (word.front() == '"' && (word.size() == 1 || word.back() != '"')) {
+      std::string more;
+      while ((word.size() == 1 || word.back() != '"') && in >> more) word += " " + more;
+    }
+    words.push_back(word);
+  }
   return words;
+}
+
+// A path as the scene names it: without the quotes that let it hold spaces.
+std::string Unquoted(std::string word) {
+  if (word.size() >= 2 && word.front() == '"' && word.back() == '"') return word.substr(1, word.size() - 2);
+  return word;
 }
 
 bool ParseNumber(const std::string& text, double& value) {
@@ -54,9 +68,9 @@ std::variant<walk::Action, std::string> MakeAction(const std::string& verb, std:
   if (verb == "back") return Back{};
   if (verb == "read-story") return ReadStory{};
   if (verb == "print") return Print{};
-  if (verb == "tap") return Touch{TouchKind::Tap, args[0]};
-  if (verb == "press") return Touch{TouchKind::Press, args[0]};
-  if (verb == "release") return Touch{TouchKind::Release, args[0]};
+  if (verb == "tap") return Touch{TouchKind::Tap, Unquoted(args[0])};
+  if (verb == "press") return Touch{TouchKind::Press, Unquoted(args[0])};
+  if (verb == "release") return Touch{TouchKind::Release, Unquoted(args[0])};
   if (verb == "tap-item") return TapItem{args[0]};
   if (verb == "drag") {
     double dx = 0.0;
@@ -64,7 +78,7 @@ std::variant<walk::Action, std::string> MakeAction(const std::string& verb, std:
     if (!ParseNumber(args[1], dx) || !ParseNumber(args[2], dy) || std::abs(dx) > 4000.0 || std::abs(dy) > 4000.0) {
       return std::string("\"drag\" needs a path and a distance in screen pixels: drag PATH DX DY");
     }
-    return Drag{args[0], static_cast<float>(dx), static_cast<float>(dy)};
+    return Drag{Unquoted(args[0]), static_cast<float>(dx), static_cast<float>(dy)};
   }
   if (verb == "tap-stage") return TapStage{args[0]};
   if (verb == "screenshot") return Screenshot{args[0]};
@@ -86,6 +100,7 @@ std::variant<walk::Action, std::string> MakeAction(const std::string& verb, std:
   if (std::string problem = CheckArgumentsError(args); !problem.empty()) return problem;
   std::string what = args.front();
   args.erase(args.begin());
+  if (what == "text" || what == "active" || what == "dialog") args[0] = Unquoted(args[0]);
   return Expect{std::move(what), std::move(args)};
 }
 

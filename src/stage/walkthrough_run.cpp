@@ -198,9 +198,7 @@ class Runner {
       const std::string problem = RunCatalogueCheck(_engine, a.args);
       return problem.empty() || Fail(problem);
     }
-    StageManager* stage = Stage();
-    if (!stage) return Fail("the scene has no StageManager");
-    const std::string problem = RunCheck(_engine, *stage, a.what, a.args);
+    const std::string problem = RunCheck(_engine, Stage(), a.what, a.args);
     return problem.empty() || Fail(problem);
   }
   bool Do(const walk::Touch& a) {

@@ -33,15 +33,6 @@ class MissionMenuHook {
   virtual bool CheckReceiveItemExistInMissionItems() const = 0;
 };
 
-// What the menu asks of the home scene: whether it takes touches, and to
-// rebuild itself after the language changed.
-class HomeMenuHook {
- public:
-  virtual ~HomeMenuHook() = default;
-  virtual bool IsAvailableTouch() const = 0;
-  virtual void RefreshForChangeLanguage() = 0;
-};
-
 class MenuController : public platform::Component, public MenuHook {
   KESTROVA_COMPONENT("MenuController")
  public:

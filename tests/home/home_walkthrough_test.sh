@@ -2,7 +2,8 @@
 # The home screen through the kestrova executable: the atelier is new in the
 # catalogue and a tap on its cell opens it; after the atelier is played to
 # its clear on the same save folder, the catalogue shows it cleared with its
-# badges. Also draws the home screen offscreen when the build can.
+# badges; its menu switches the language. Also draws the home screen
+# offscreen when the build can.
 # usage: home_walkthrough_test.sh KESTROVA CONTENT PACKAGES WORKDIR
 set -euo pipefail
 kestrova="$1" content="$2" packages="$3" work="$4"
@@ -23,4 +24,10 @@ run --scene K01_Atelier --script "$content/walkthroughs/K01_Atelier.walk" > "$wo
 run --scene HomeScene --script "$content/walkthroughs/HomeScene.cleared.walk" > "$work/cleared.json" 2> "$work/cleared.log" || {
   grep -v '^\[info\]' "$work/cleared.log" >&2; echo "the home walkthrough after the clear failed" >&2; exit 1; }
 grep -q '"mark":"cleared","badges":\["gold","silver","bronze"\]' "$work/cleared.json"
+
+# The home screen's menu, on a save folder of its own: the language switch
+# rebuilds the screen in Japanese.
+"$kestrova" run --content "$content" --packages "$packages" --save "$work/menu" --device-language English \
+  --scene HomeScene --script "$content/walkthroughs/HomeScene.menu.walk" > /dev/null 2> "$work/menu.log" || {
+  grep -v '^\[info\]' "$work/menu.log" >&2; echo "the home menu walkthrough failed" >&2; exit 1; }
 echo "home walkthroughs passed"

@@ -437,6 +437,14 @@ TEST_F(WalkthroughStageTest, TextComparesTheShownText) {
   EXPECT_EQ(r.err, "t.walk:1: expected text of Canvas/Label \"Bye\", found \"Hello\"\n");
 
   EXPECT_EQ(Play("expect text Furniture/Digit 7\n").code, 0);
+
+  // A path with spaces is given in quotes (as a text may be).
+  platform::GameObject& spaced = stage.Engine().Find("Canvas")->AddChild("Master Cell 0");
+  spaced.AddComponent<platform::Text>().text = "Two  words";
+  EXPECT_EQ(Play("expect text \"Canvas/Master Cell 0\" \"Two words\"\n").code, 0);
+  EXPECT_EQ(Play("expect active \"Canvas/Master Cell 0\" yes\n").code, 0);
+  EXPECT_EQ(Play("expect text Canvas/Master Cell 0 Two words\n").err,
+            "t.walk:1: no object at \"Canvas/Master\"\n");
   const Result noText = Play("expect text Furniture\n");
   EXPECT_EQ(noText.err, "t.walk:1: \"Furniture\" has no Text or TextMesh\n");
 }
