@@ -1383,8 +1383,9 @@ def tutorial_screen(pages=TUTORIAL_PAGES):
             localized_label(path, body_jp, body_en, 24, (0.25, 0.2, 0.15, 1), (0, 20), (360, 220), name="Body"),
         ]))
     button = (0.95, 0.9, 0.8, 1)
+    # Above the menu (35), which opens it and stays open under it.
     return obj(TUTORIAL, comps=[
-        {"type": "Canvas", "sortingOrder": 35, "enabled": False},
+        {"type": "Canvas", "sortingOrder": 38, "enabled": False},
         {"type": "TutorialController", "_tutorialCanvas": TUTORIAL, "_tutorialScrollRect": view,
          "_tutorialPreviousButton": f"{TUTORIAL}/PreviousButton", "_tutorialNextButton": f"{TUTORIAL}/NextButton",
          "_tutorialPlayButton": f"{TUTORIAL}/PlayButton", "_tutorialCloseButton": f"{TUTORIAL}/CloseButton",
