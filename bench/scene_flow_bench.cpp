@@ -110,31 +110,30 @@ std::optional<Game> OpenGame(const Options& options, const std::filesystem::path
   return game;
 }
 
-// Plays real-time frames until the home screen takes taps; the moment of
-// that frame, or nullopt after `limit` seconds.
-std::optional<Clock::time_point> PlayUntilHomeTakesTaps(Game& game, double limit) {
+// Plays real-time frames until `reached` holds after a frame; the moment
+// of that frame, or nullopt after `limit` seconds.
+template <class Condition>
+std::optional<Clock::time_point> PlayUntil(Game& game, double limit, Condition reached) {
   const Clock::time_point start = Clock::now();
   Clock::time_point last = start;
   while (std::chrono::duration<double>(Clock::now() - start).count() < limit) {
     const Clock::time_point now = Clock::now();
     game.app->PlayFrame(std::min(0.1f, std::chrono::duration<float>(now - last).count()));
     last = now;
-    const HomeSceneManager* home = game.engine->FindObjectOfType<HomeSceneManager>();
-    if (home && home->IsAvailableTouch()) return Clock::now();
+    if (reached()) return Clock::now();
   }
   return std::nullopt;
 }
 
+std::optional<Clock::time_point> PlayUntilHomeTakesTaps(Game& game, double limit) {
+  return PlayUntil(game, limit, [&game] {
+    const HomeSceneManager* home = game.engine->FindObjectOfType<HomeSceneManager>();
+    return home && home->IsAvailableTouch();
+  });
+}
+
 std::optional<Clock::time_point> PlayUntilHomeSettled(Game& game, double limit) {
-  const Clock::time_point start = Clock::now();
-  Clock::time_point last = start;
-  while (std::chrono::duration<double>(Clock::now() - start).count() < limit) {
-    const Clock::time_point now = Clock::now();
-    game.app->PlayFrame(std::min(0.1f, std::chrono::duration<float>(now - last).count()));
-    last = now;
-    if (IsHomeSettled(*game.engine)) return Clock::now();
-  }
-  return std::nullopt;
+  return PlayUntil(game, limit, [&game] { return IsHomeSettled(*game.engine); });
 }
 
 // `cold`: prints the moments (steady clock, ns) the home took taps and stood still.

@@ -158,9 +158,7 @@ class ClearStage {
   }
 
   static platform::EngineSettings Settings(const TempDir& dir) {
-    platform::EngineSettings settings;
-    settings.contentFolder = dir.Path() / "content";
-    settings.saveFolder = dir.Path() / "saves";
+    platform::EngineSettings settings = EngineSettingsIn(dir);
     settings.packagedDataFolder = dir.Path() / "packaged";
     return settings;
   }

@@ -79,7 +79,7 @@ class StageFixture {
  public:
   explicit StageFixture(std::string stageId = kFixtureStageId)
       : _stageId(std::move(stageId)),
-        _engine(Settings(_dir), std::make_unique<platform::FixedDeviceInfo>("English")) {
+        _engine(EngineSettingsIn(_dir), std::make_unique<platform::FixedDeviceInfo>("English")) {
     _engine.Registry().Register<ListItemButton>();
     // The manager names its stage after the active scene.
     const bool loaded = _engine.LoadSceneFromText(
@@ -228,12 +228,6 @@ class StageFixture {
   }
 
  private:
-  static platform::EngineSettings Settings(const TempDir& dir) {
-    platform::EngineSettings settings;
-    settings.contentFolder = dir.Path() / "content";
-    settings.saveFolder = dir.Path() / "saves";
-    return settings;
-  }
 
   void Build() {
     _managerObject = &_engine.CreateObject("Stage");

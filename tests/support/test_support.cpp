@@ -5,9 +5,17 @@
 #include <atomic>
 #include <random>
 
+#include "platform/engine.h"
 #include "platform/log.h"
 
 namespace kestrova::test {
+
+platform::EngineSettings EngineSettingsIn(const TempDir& dir) {
+  platform::EngineSettings settings;
+  settings.contentFolder = dir.Path() / "content";
+  settings.saveFolder = dir.Path() / "saves";
+  return settings;
+}
 
 TempDir::TempDir() {
   static std::atomic<int> counter{0};

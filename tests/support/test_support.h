@@ -8,6 +8,10 @@
 
 #include <spdlog/sinks/ringbuffer_sink.h>
 
+namespace kestrova::platform {
+struct EngineSettings;
+}
+
 namespace kestrova::test {
 
 // A fresh folder under the system temp folder, removed when the object goes.
@@ -22,6 +26,10 @@ class TempDir {
  private:
   std::filesystem::path _path;
 };
+
+// Engine settings with the content in dir/content and the saves in
+// dir/saves (the packaged data folder left to its default).
+platform::EngineSettings EngineSettingsIn(const TempDir& dir);
 
 // Records what the engine log writes while it lives.
 class LogCapture {

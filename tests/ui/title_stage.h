@@ -99,7 +99,7 @@ inline const char* TitleStageScene() {
 class TitleStage {
  public:
   explicit TitleStage(const std::string& deviceLanguage = "English", std::string scene = TitleStageScene())
-      : _engine(Settings(_dir), std::make_unique<platform::FixedDeviceInfo>(deviceLanguage)) {
+      : _engine(EngineSettingsIn(_dir), std::make_unique<platform::FixedDeviceInfo>(deviceLanguage)) {
     RegisterGameComponents(_engine.Registry());
     _engine.Registry().Register<MenuStub>();
     const std::filesystem::path scenes = _dir.Path() / "content" / "scenes";
@@ -164,12 +164,6 @@ class TitleStage {
   void ClearSounds() { dynamic_cast<platform::NullAudioBackend&>(_engine.Audio()).ClearEvents(); }
 
  private:
-  static platform::EngineSettings Settings(const TempDir& dir) {
-    platform::EngineSettings settings;
-    settings.contentFolder = dir.Path() / "content";
-    settings.saveFolder = dir.Path() / "saves";
-    return settings;
-  }
   void CreateFirstStartRecords() {
     EnsureSystemRecord(_engine.Saves());
     EnsureConfigRecord(_engine.Saves(), _engine.Device());

@@ -70,7 +70,7 @@ std::string TutorialSceneText(int pages, bool stage) {
 
 class TutorialScene {
  public:
-  explicit TutorialScene(int pages, bool stage = false) : _engine(Settings(_dir), std::make_unique<platform::FixedDeviceInfo>("English")) {
+  explicit TutorialScene(int pages, bool stage = false) : _engine(EngineSettingsIn(_dir), std::make_unique<platform::FixedDeviceInfo>("English")) {
     RegisterGameComponents(_engine.Registry());
     EnsureSystemRecord(_engine.Saves());
     EnsureConfigRecord(_engine.Saves(), _engine.Device());
@@ -114,12 +114,6 @@ class TutorialScene {
   }
 
  private:
-  static platform::EngineSettings Settings(const TempDir& dir) {
-    platform::EngineSettings settings;
-    settings.contentFolder = dir.Path() / "content";
-    settings.saveFolder = dir.Path() / "saves";
-    return settings;
-  }
   TempDir _dir;
   platform::Engine _engine;
 };
