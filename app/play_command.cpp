@@ -53,15 +53,8 @@ class WindowDriver : public WalkthroughDriver {
 };
 
 std::optional<Walkthrough> ReadScript(const std::filesystem::path& file, std::ostream& err) {
-  std::ifstream in(file);
-  if (!in) {
-    err << file.string() << ": cannot read the script\n";
-    return std::nullopt;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
   std::string error;
-  std::optional<Walkthrough> script = Walkthrough::Parse(text.str(), file.string(), error);
+  std::optional<Walkthrough> script = Walkthrough::ReadFile(file, error);
   if (!script) err << error << "\n";
   return script;
 }
@@ -115,7 +108,7 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
     err << windowError.message << "\n";
     return windowError.failure == desktop::WindowFailure::NoDisplay ? kNoDisplayExitCode : 1;
   }
-  engine.SetShareService(std::make_unique<desktop::DesktopShareService>());
+  engine.SetShareService(std::make_unique<desktop::DesktopShareService>(engine.PackagedDataFolder()));
   InstallConsentService(engine, options.consentForm);
   if (!options.soundsFolder.empty()) {
     engine.SetAudioBackend(std::make_unique<desktop::SdlAudioBackend>(desktop::SdlAudioSettings{options.soundsFolder}));

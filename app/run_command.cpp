@@ -12,7 +12,9 @@
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/fields.h"
+#include "platform/scratch_folder.h"
 #include "progress/global_records.h"
+#include "stage/stage_check.h"
 #include "stage/stage_state.h"
 #include "stage/walkthrough.h"
 
@@ -41,15 +43,8 @@ int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
   std::unique_ptr<platform::DeviceInfo> device = MakeDevice(options.deviceLanguage);
   std::optional<Walkthrough> script;
   if (!options.scriptFile.empty()) {
-    std::ifstream in(options.scriptFile);
-    if (!in) {
-      err << options.scriptFile.string() << ": cannot read the script\n";
-      return 2;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
     std::string error;
-    script = Walkthrough::Parse(text.str(), options.scriptFile.string(), error);
+    script = Walkthrough::ReadFile(options.scriptFile, error);
     if (!script) {
       err << error << "\n";
       return 2;
@@ -126,7 +121,13 @@ int CheckScenes(const std::filesystem::path& contentFolder, const std::vector<st
     }
     std::sort(names.begin(), names.end());
   }
-  const auto scratch = std::filesystem::temp_directory_path() / "kestrova-check-saves";
+  // Loading may save (a stage's first start does): into a folder of this run's own.
+  const platform::ScratchFolder scratchFolder("kestrova-check");
+  if (!scratchFolder.Ok()) {
+    err << "check: cannot make a temporary save folder\n";
+    return 1;
+  }
+  const std::filesystem::path scratch = scratchFolder.Path() / "saves";
   int failed = 0;
   for (const auto& name : names) {
     // Each scene in an engine of its own, so one scene's objects cannot
@@ -135,7 +136,13 @@ int CheckScenes(const std::filesystem::path& contentFolder, const std::vector<st
                             std::make_unique<platform::FixedDeviceInfo>("English"));
     RegisterGameComponents(engine.Registry());
     if (engine.LoadScene(name)) {
-      out << name << ": ok\n";
+      const std::vector<std::string> problems = FindStageProblems(engine);
+      if (problems.empty()) {
+        out << name << ": ok\n";
+      } else {
+        ++failed;
+        for (const auto& p : problems) err << name << ": " << p << "\n";
+      }
     } else {
       ++failed;
       for (const auto& e : engine.LastSceneErrors()) err << e << "\n";
