@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!scratch.Ok() || size == 0) return 0;
   namespace fs = std::filesystem;
   using namespace kestrova;
+  using namespace kestrova::AppProperty::Define;
   const std::string stageId = "Series01_Stage01";
   const std::string files[] = {"f_" + stageId + ".es3",
                                "f_" + stageId + "_hints.es3",
