@@ -1,4 +1,6 @@
 // The kestrova executable: one program with a subcommand per way of running.
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 
@@ -8,6 +10,7 @@
 #include "pack_command.h"
 #include "play_command.h"
 #include "run_command.h"
+#include "platform/bounded_json.h"
 #include "platform/log.h"
 #include "platform/save_store.h"
 
@@ -17,13 +20,27 @@ int main(int argc, char** argv) {
   bool verbose = false;
   app.add_flag("-v,--verbose", verbose, "Write debug and trace lines to the log");
 
+  // A duration in seconds: a finite number from 0 to an hour. CLI::Range
+  // alone lets NaN through, which compares false with both bounds.
+  const CLI::Validator seconds(
+      [](std::string& text) -> std::string {
+        double value = 0.0;
+        const char* end = text.data() + text.size();
+        const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+        if (ec != std::errc() || ptr != end || !std::isfinite(value) || value < 0.0 || value > 3600.0) {
+          return "a number of seconds from 0 to 3600 is needed, not \"" + kestrova::platform::Excerpt(text) + "\"";
+        }
+        return {};
+      },
+      "SECONDS in [0 - 3600]");
+
   kestrova::app::DemoOptions demo;
   std::string saveFolder;
   auto* demoCommand = app.add_subcommand("demo", "Play the bundled demo scene headless and print its frames");
   demoCommand->add_option("--content", demo.contentFolder, "Content folder")->required()->check(CLI::ExistingDirectory);
   demoCommand->add_option("--save", saveFolder, "Save folder (default: the user's data folder)");
   demoCommand->add_option("--scene", demo.sceneName, "Scene to load")->capture_default_str();
-  demoCommand->add_option("--seconds", demo.seconds, "How long to play")->capture_default_str()->check(CLI::Range(0.0f, 3600.0f));
+  demoCommand->add_option("--seconds", demo.seconds, "How long to play")->capture_default_str()->check(seconds);
   demoCommand->add_option("--fps", demo.fps, "Frames per second")->capture_default_str()->check(CLI::Range(1, 1000));
 
   kestrova::app::RunOptions run;
@@ -37,7 +54,7 @@ int main(int argc, char** argv) {
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->check(CLI::ExistingFile);
   runCommand->add_option("--fps", run.fps, "Frames per second")->capture_default_str()->check(CLI::Range(1, 1000));
-  runCommand->add_option("--seconds", run.seconds, "Without a script: how long to play")->capture_default_str();
+  runCommand->add_option("--seconds", run.seconds, "Without a script: how long to play")->capture_default_str()->check(seconds);
   runCommand->add_option("--device-language", run.deviceLanguage, "Device language (default: from the locale)");
   runCommand->add_option("--packages", run.packagedDataFolder, "Packaged data folder (default: CONTENT/packages)");
   runCommand->add_flag("--render", run.render, "Draw offscreen, so the script's `screenshot FILE` works");

@@ -4,9 +4,17 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace kestrova::app {
+
+constexpr std::size_t kMaxStageIdLength = 64;
+
+// Whether `stageId` is a plain stage id (letters, digits, '_', '-'), so the
+// package's file name stays inside the output folder.
+bool IsPlainStageId(std::string_view stageId);
 
 // Packs every file under `sourceFolder` into `outputFolder`/"ab_" + the
 // lower-case stage id. Returns the exit code.

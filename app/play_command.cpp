@@ -1,11 +1,9 @@
 #include "play_command.h"
 
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <sstream>
 
 #include "game_components.h"
 #include "platform/device.h"
@@ -100,7 +98,7 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
     err << windowError.message << "\n";
     return windowError.failure == desktop::WindowFailure::NoDisplay ? kNoDisplayExitCode : 1;
   }
-  engine.SetShareService(std::make_unique<desktop::DesktopShareService>());
+  engine.SetShareService(std::make_unique<desktop::DesktopShareService>(engine.PackagedDataFolder()));
   InstallConsentService(engine, options.consentForm);
   if (!options.soundsFolder.empty()) {
     engine.SetAudioBackend(std::make_unique<desktop::SdlAudioBackend>(desktop::SdlAudioSettings{options.soundsFolder}));

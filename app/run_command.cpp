@@ -1,18 +1,18 @@
 #include "run_command.h"
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
-#include <sstream>
 
 #include "game_components.h"
 #include "platform/consent.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/fields.h"
+#include "platform/scratch_folder.h"
 #include "progress/global_records.h"
+#include "stage/stage_check.h"
 #include "stage/stage_state.h"
 #include "stage/walkthrough.h"
 
@@ -109,15 +109,8 @@ std::optional<std::vector<Walkthrough>> ReadScripts(const std::vector<std::files
                                                     std::ostream& err) {
   std::vector<Walkthrough> scripts;
   for (const std::filesystem::path& file : files) {
-    std::ifstream in(file);
-    if (!in) {
-      err << file.string() << ": cannot read the script\n";
-      return std::nullopt;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
     std::string error;
-    std::optional<Walkthrough> script = Walkthrough::Parse(text.str(), file.string(), error);
+    std::optional<Walkthrough> script = Walkthrough::ReadFile(file, error);
     if (!script) {
       err << error << "\n";
       return std::nullopt;
@@ -140,7 +133,13 @@ int CheckScenes(const std::filesystem::path& contentFolder, const std::vector<st
     }
     std::sort(names.begin(), names.end());
   }
-  const auto scratch = std::filesystem::temp_directory_path() / "kestrova-check-saves";
+  // Loading may save (a stage's first start does): into a folder of this run's own.
+  const platform::ScratchFolder scratchFolder("kestrova-check");
+  if (!scratchFolder.Ok()) {
+    err << "check: cannot make a temporary save folder\n";
+    return 1;
+  }
+  const std::filesystem::path scratch = scratchFolder.Path() / "saves";
   int failed = 0;
   for (const auto& name : names) {
     // Each scene in an engine of its own, so one scene's objects cannot
@@ -149,7 +148,13 @@ int CheckScenes(const std::filesystem::path& contentFolder, const std::vector<st
                             std::make_unique<platform::FixedDeviceInfo>("English"));
     RegisterGameComponents(engine.Registry());
     if (engine.LoadScene(name)) {
-      out << name << ": ok\n";
+      const std::vector<std::string> problems = FindStageProblems(engine);
+      if (problems.empty()) {
+        out << name << ": ok\n";
+      } else {
+        ++failed;
+        for (const auto& p : problems) err << name << ": " << p << "\n";
+      }
     } else {
       ++failed;
       for (const auto& e : engine.LastSceneErrors()) err << e << "\n";

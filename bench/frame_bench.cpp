@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/engine.h"
+#include "platform/scratch_folder.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "toolkit/mot_fader.h"
@@ -25,7 +26,8 @@ class Spinner : public platform::Component {
 };
 
 void BM_FrameWith1000ObjectsAnd100Tweens(benchmark::State& state) {
-  const auto folder = std::filesystem::temp_directory_path() / "kestrova_frame_bench";
+  const platform::ScratchFolder scratch("kestrova-frame-bench");
+  const std::filesystem::path& folder = scratch.Path();
   platform::Engine engine(platform::EngineSettings{folder, folder});
   auto& overlay = engine.CreateObject("Fader");
   overlay.AddComponent<platform::CanvasGroup>();

@@ -20,8 +20,6 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <epoxy/gl.h>
 #include <fmt/format.h>
@@ -34,6 +32,7 @@
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
+#include "platform/scratch_folder.h"
 #include "platform/tween.h"
 #include "progress/global_records.h"
 #include "stage/stage_manager.h"
@@ -284,13 +283,9 @@ int RunScriptFile(const BenchOptions& options) {
   text << in.rdbuf();
 
   // A new game every run, in a save folder of its own.
-  const std::filesystem::path saveFolder =
-      std::filesystem::temp_directory_path() / fmt::format("kestrova-frame-bench-{}", ::getpid());
-  std::error_code ec;
-  std::filesystem::remove_all(saveFolder, ec);
-  const int result = Run(options, text.str(), saveFolder);
-  std::filesystem::remove_all(saveFolder, ec);
-  return result;
+  const platform::ScratchFolder scratch("kestrova-frame-bench");
+  if (!scratch.Ok()) return 2;
+  return Run(options, text.str(), scratch.Path() / "saves");
 }
 
 }  // namespace

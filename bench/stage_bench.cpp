@@ -11,7 +11,10 @@
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/fields.h"
+#include "platform/save_store.h"
+#include "platform/scratch_folder.h"
 #include "platform/ui.h"
+#include "constants/app_property.h"
 #include "stage/stage_manager.h"
 #include "stage/touch_event.h"
 
@@ -87,16 +90,13 @@ std::string SyntheticStage() {
 }
 
 struct BenchStage {
-  BenchStage() : folder(std::filesystem::temp_directory_path() / "kestrova_stage_bench") {
-    std::filesystem::remove_all(folder);
+  // A folder of this run's own, so benchmarks side by side never share saves.
+  BenchStage() : scratch("kestrova-stage-bench"), folder(scratch.Path()) {
     engine = std::make_unique<platform::Engine>(platform::EngineSettings{folder, folder / "saves"},
                                                 std::make_unique<platform::FixedDeviceInfo>("English"));
     RegisterGameComponents(engine->Registry());
   }
-  ~BenchStage() {
-    engine.reset();
-    std::filesystem::remove_all(folder);
-  }
+  ~BenchStage() { engine.reset(); }
   // Loads the stage and plays until the game has started and touch is on.
   StageManager* Play(const std::string& text) {
     engine->LoadSceneFromText("S99_Bench", text, "bench.scene.json");
@@ -106,9 +106,64 @@ struct BenchStage {
     for (int i = 0; i < 180; ++i) engine->Step(1.0f / 60.0f);
     return stage;
   }
+  platform::ScratchFolder scratch;
   std::filesystem::path folder;
   std::unique_ptr<platform::Engine> engine;
 };
+
+// A small stage with an inventory list: its content object and a cell template.
+std::string InventoryStage() {
+  auto object = [](const std::string& name, Json components, Json children = Json::array()) {
+    return Json{{"name", name}, {"components", std::move(components)}, {"children", std::move(children)}};
+  };
+  Json cell = object("ItemBox", Json::array({Rect(0, 0, 80, 80), Json{{"type", "ListItemButton"}}}));
+  cell["active"] = false;
+  Json list = object("ItemList", Json::array({Rect(0, 0, 0, 0, true)}), Json::array({cell}));
+  Json manager = {{"type", "StageManager"},
+                  {"MainCamera", "Main Camera"},
+                  {"_camerasTransform", "Cameras"},
+                  {"_itemListContent", "Canvas/ItemList"},
+                  {"_itemBox", "Canvas/ItemList/ItemBox"},
+                  {"_defaultRoomId", "r000"}};
+  Json room = object("r000", Json::array({Json{{"type", "RoomInfo"}}, Json{{"type", "Camera"}, {"enabled", false}}}));
+  Json objects = Json::array();
+  objects.push_back(object("Main Camera", Json::array({Json{{"type", "Camera"}}})));
+  objects.push_back(object("Cameras", Json::array(), Json::array({room})));
+  objects.push_back(object("Canvas", Json::array({Json{{"type", "Canvas"}}}), Json::array({list})));
+  objects.push_back(object("StageManager", Json::array({manager})));
+  return Json{{"format", "kestrova-scene"}, {"version", 1}, {"objects", objects}}.dump();
+}
+
+// Loading a stage whose save holds N items: the stage reads them and builds
+// a cell for each. The fitted complexity (printed as BigO) shows whether the
+// load stays linear in N; a search per item would show as N^2.
+void BM_StageLoadSavedItems(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::string text = InventoryStage();
+  BenchStage bench;
+  std::vector<SaveItem> items;
+  for (int i = 0; i < count; ++i) items.push_back(SaveItem{"item_" + std::to_string(i), 1});
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench.engine->LoadSceneFromText("Empty", R"({"format": "kestrova-scene", "version": 1, "objects": []})", "e.json");
+    bench.engine->Saves().Save(AppProperty::Define::STR_ITEMS, items, "f_S99_Items.es3");
+    bench.engine->Saves().Save(AppProperty::Define::STR_ROOMS, std::string("r000"), "f_S99_Items.es3");
+    state.ResumeTiming();
+    bench.engine->LoadSceneFromText("S99_Items", text, "items.scene.json");
+    bench.engine->Step(1.0f / 60.0f);
+    StageManager* stage = StageManager::Instance(*bench.engine);
+    if (!stage || static_cast<int>(stage->SaveItemList().size()) != count || !stage->FindListItemButton("item_0")) {
+      state.SkipWithError("the items did not load");
+      break;
+    }
+  }
+  state.SetComplexityN(count);
+}
+BENCHMARK(BM_StageLoadSavedItems)
+    ->RangeMultiplier(4)
+    ->Range(1000, 64000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 void BM_StageLoadSceneFile(benchmark::State& state) {
   const std::string text = SyntheticStage();

@@ -9,14 +9,16 @@
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/scratch_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = [] {
+  // One folder per fuzzing process, so parallel workers never share files.
+  static const kestrova::platform::ScratchFolder scratch = [] {
     kestrova::platform::log::SetEnabled(false);
-    return true;
+    return kestrova::platform::ScratchFolder("kestrova-scene-fuzz");
   }();
-  (void)quiet;
-  const auto folder = std::filesystem::temp_directory_path() / "kestrova-scene-fuzz";
+  if (!scratch.Ok()) return 0;
+  const std::filesystem::path& folder = scratch.Path();
   kestrova::platform::Engine engine(kestrova::platform::EngineSettings{folder, folder / "saves"},
                                     std::make_unique<kestrova::platform::FixedDeviceInfo>("English"));
   kestrova::RegisterGameComponents(engine.Registry());

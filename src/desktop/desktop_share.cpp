@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,12 +105,58 @@ bool SdlClipboard(const std::string& text) {
   return true;
 }
 
+// Whether the file opened as `fd` starts with the PNG signature.
+bool HasPngSignature(int fd) {
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  unsigned char head[sizeof kSignature] = {};
+  ssize_t got = 0;
+  do {
+    got = pread(fd, head, sizeof head, 0);
+  } while (got < 0 && errno == EINTR);
+  return got == static_cast<ssize_t>(sizeof head) && std::memcmp(head, kSignature, sizeof head) == 0;
+}
+
 }  // namespace
 
-DesktopShareService::DesktopShareService() : DesktopShareService(LaunchDetached, SdlClipboard) {}
+DesktopShareService::DesktopShareService(std::filesystem::path pictureFolder)
+    : DesktopShareService(std::move(pictureFolder), LaunchDetached, SdlClipboard) {}
 
-DesktopShareService::DesktopShareService(Launcher launcher, Clipboard clipboard, std::string opener)
-    : _launcher(std::move(launcher)), _clipboard(std::move(clipboard)), _opener(std::move(opener)) {}
+DesktopShareService::DesktopShareService(std::filesystem::path pictureFolder, Launcher launcher, Clipboard clipboard,
+                                         std::string opener)
+    : _launcher(std::move(launcher)),
+      _clipboard(std::move(clipboard)),
+      _opener(std::move(opener)),
+      _pictureFolder(std::move(pictureFolder)) {}
+
+std::filesystem::path DesktopShareService::ShareablePicture(const std::string& imagePath) const {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  // Resolved, so a symlink anywhere on the way counts by where it leads.
+  const fs::path image = fs::canonical(fs::absolute(imagePath, ec), ec);
+  if (ec) {
+    KLOG_WARN("share", "no picture to share at \"{}\"", imagePath);
+    return {};
+  }
+  const fs::path folder = fs::canonical(fs::absolute(_pictureFolder, ec), ec);
+  const fs::path inside = ec ? fs::path() : image.lexically_relative(folder);
+  if (folder.empty() || inside.empty() || *inside.begin() == "..") {
+    KLOG_WARN("share", "refusing to share \"{}\": it is not inside the packaged data folder \"{}\"", imagePath,
+              _pictureFolder.string());
+    return {};
+  }
+  std::string extension = image.extension().string();
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  const int fd = open(image.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat info {};
+  const bool regular = fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  const bool png = regular && extension == ".png" && HasPngSignature(fd);
+  if (fd >= 0) close(fd);
+  if (!png) {
+    KLOG_WARN("share", "refusing to share \"{}\": only a regular PNG file is shared", imagePath);
+    return {};
+  }
+  return image;
+}
 
 bool DesktopShareService::Open(const std::string& target) {
   std::string error;
@@ -122,14 +169,8 @@ void DesktopShareService::Share(const std::string& text, const std::string& imag
   KLOG_INFO("share", "share: text {} image {}", text, imagePath);
   if (!text.empty() && _clipboard) _clipboard(text);
   if (imagePath.empty()) return;
-  std::error_code ec;
-  const std::filesystem::path image = std::filesystem::absolute(imagePath, ec);
-  if (ec || !std::filesystem::is_regular_file(image, ec)) {
-    KLOG_WARN("share", "no picture to share at \"{}\"", imagePath);
-    return;
-  }
   // Absolute, so the opener can never read the path as one of its options.
-  Open(image.string());
+  if (const std::filesystem::path image = ShareablePicture(imagePath); !image.empty()) Open(image.string());
 }
 
 void DesktopShareService::OpenUrl(const std::string& url) {

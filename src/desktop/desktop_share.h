@@ -4,6 +4,7 @@
 // through a shell, so nothing in a text or path is interpreted.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,23 +26,29 @@ class DesktopShareService : public platform::ShareService {
   using Launcher = std::function<bool(const std::vector<std::string>& argv, std::string& error)>;
   using Clipboard = std::function<bool(const std::string& text)>;
 
-  // The defaults: LaunchDetached with "xdg-open", and SDL's clipboard (which
-  // needs SDL's video started, as the window does).
-  DesktopShareService();
-  DesktopShareService(Launcher launcher, Clipboard clipboard, std::string opener = "xdg-open");
+  // Pictures are shared only from `pictureFolder` (the packaged data
+  // folder). The defaults: LaunchDetached with "xdg-open", and SDL's
+  // clipboard (which needs SDL's video started, as the window does).
+  explicit DesktopShareService(std::filesystem::path pictureFolder);
+  DesktopShareService(std::filesystem::path pictureFolder, Launcher launcher, Clipboard clipboard,
+                      std::string opener = "xdg-open");
 
-  // The text to the clipboard; the picture, when there is one and it
-  // exists, opened with the system's viewer.
+  // The text to the clipboard; the picture, when there is one and it is a
+  // regular PNG file inside the picture folder (symlinks resolved, so none
+  // leads out), opened with the system's viewer.
   void Share(const std::string& text, const std::string& imagePath) override;
   // Opens http, https and market addresses; other schemes are refused (logged).
   void OpenUrl(const std::string& url) override;
 
  private:
   bool Open(const std::string& target);
+  // The resolved path of a picture that may be shared; empty (logged) otherwise.
+  std::filesystem::path ShareablePicture(const std::string& imagePath) const;
 
   Launcher _launcher;
   Clipboard _clipboard;
   std::string _opener;
+  std::filesystem::path _pictureFolder;
 };
 
 }  // namespace kestrova::desktop

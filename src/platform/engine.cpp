@@ -224,12 +224,17 @@ std::filesystem::path Engine::ScenePath(std::string_view sceneName) const {
 }
 
 namespace {
-bool ReadWholeFile(const std::filesystem::path& path, std::string& out) {
+// Reads at most `limit` + 1 bytes, so the parser refuses a file over its cap
+// (or an endless device) without it being read whole.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::size_t limit) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
+  out.clear();
+  char buffer[1 << 16];
+  while (out.size() <= limit && in.read(buffer, sizeof buffer).gcount() > 0) {
+    out.append(buffer, static_cast<std::size_t>(in.gcount()));
+  }
+  if (out.size() > limit + 1) out.resize(limit + 1);
   return true;
 }
 }  // namespace
@@ -286,7 +291,7 @@ bool Engine::LoadSceneFromText(std::string_view sceneName, std::string_view text
 bool Engine::LoadScene(std::string_view sceneName) {
   const auto path = ScenePath(sceneName);
   std::string text;
-  if (!ReadWholeFile(path, text)) {
+  if (!ReadWholeFile(path, text, SceneLoader::kLimits.maxBytes)) {
     _lastSceneErrors = {path.string() + ": cannot read the scene file"};
     KLOG_ERROR("scene", "{}", _lastSceneErrors.front());
     return false;
@@ -317,7 +322,7 @@ void Engine::RunPendingLoads() {
     if (!load.read) {
       const auto path = ScenePath(load.sceneName);
       std::string text;
-      bool ok = ReadWholeFile(path, text);
+      bool ok = ReadWholeFile(path, text, SceneLoader::kLimits.maxBytes);
       if (!ok) {
         _lastSceneErrors = {path.string() + ": cannot read the scene file"};
         KLOG_ERROR("scene", "{}", _lastSceneErrors.front());

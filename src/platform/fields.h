@@ -12,6 +12,7 @@
 // KESTROVA_COMPONENT_FIELDS.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -153,6 +154,16 @@ Json JsonWriter::ToJson(const T& value) {
   }
 }
 
+// Whether a JSON number converts to the floating type F without overflow
+// (a double read into a float may be too large for it).
+template <class F>
+bool FitsFloat(const Json& json) {
+  if (!json.is_number_float()) return true;
+  const double d = json.get<double>();
+  return std::isfinite(d) && d <= static_cast<double>(std::numeric_limits<F>::max()) &&
+         d >= -static_cast<double>(std::numeric_limits<F>::max());
+}
+
 template <class T>
 void JsonReader::Read(const Json& json, T& value, const std::string& path) {
   if constexpr (std::is_same_v<T, bool>) {
@@ -194,6 +205,7 @@ void JsonReader::Read(const Json& json, T& value, const std::string& path) {
     }
   } else if constexpr (std::is_floating_point_v<T>) {
     if (!json.is_number()) return TypeError(path, "a number", json);
+    if (!FitsFloat<T>(json)) return Error(path, "number out of range");
     value = json.get<T>();
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (!json.is_string()) return TypeError(path, "a string", json);
@@ -207,6 +219,9 @@ void JsonReader::Read(const Json& json, T& value, const std::string& path) {
     for (int i = 0; i < n; ++i) {
       if (!json[static_cast<std::size_t>(i)].is_number()) {
         return Error(path + "[" + std::to_string(i) + "]", "expected a number");
+      }
+      if (!FitsFloat<float>(json[static_cast<std::size_t>(i)])) {
+        return Error(path + "[" + std::to_string(i) + "]", "number out of range");
       }
       value[i] = json[static_cast<std::size_t>(i)].template get<float>();
     }

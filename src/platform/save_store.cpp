@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/bounded_json.h"
 #include "platform/log.h"
 
 namespace kestrova::platform {
@@ -69,10 +70,8 @@ Document ReadDocument(SaveFileIo& io, const fs::path& path) {
   if (!read.found) return {};
 
   Json json;
-  try {
-    json = Json::parse(read.content);
-  } catch (const Json::exception& e) {
-    return {State::Damaged, {}, std::string("not valid JSON: ") + e.what()};
+  if (JsonParseError error; !ParseBoundedJson(read.content, SaveStore::kLimits, json, error)) {
+    return {State::Damaged, {}, "not valid JSON: " + error.Text()};
   }
   if (!json.is_object()) return {State::Damaged, {}, "the top level is not an object"};
   auto format = json.find("format");
@@ -299,6 +298,20 @@ void SaveStore::ReportUnreadableValue(std::string_view key, std::string_view typ
             details);
   // The caller will probably save a fresh value over it; keep a copy of the
   // file as it is now, so the player's data is never silently lost.
+  KeepCopy(file);
+}
+
+void SaveStore::ReportDroppedElement(std::string_view key, std::string_view file, std::size_t index,
+                                     const std::vector<FieldError>& errors) const {
+  std::string details;
+  for (const FieldError& e : errors) details += (details.empty() ? "" : "; ") + e.path + ": " + e.message;
+  const fs::path path = _folder / fs::path(std::string(file));
+  KLOG_WARN("save", "element {} of \"{}\" in '{}' does not read ({}); it is left out, the others are kept", index,
+            key, path.string(), details);
+}
+
+void SaveStore::KeepCopy(std::string_view file) const {
+  const fs::path path = _folder / fs::path(std::string(file));
   SaveFileIo::ReadResult current = _io->Read(path);
   if (!current.found || !current.error.empty()) return;
   const std::string base = path.string() + std::string(kDamagedSuffix);

@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/bounded_json.h"
 #include "platform/fields.h"
 
 namespace kestrova::platform {
@@ -92,6 +93,9 @@ struct SaveTypeTag {
 class SaveStore {
  public:
   static constexpr int kFormatVersion = 1;
+  // What a save file may be: its size, and how deep arrays and objects nest
+  // in it (a deeper file reads as damaged, so no later save has to walk it).
+  static constexpr JsonLimits kLimits{64u << 20, 64};
 
   // `folder` is created on the first save. A null `io` means the real files.
   explicit SaveStore(std::filesystem::path folder, std::unique_ptr<SaveFileIo> io = nullptr);
@@ -105,11 +109,16 @@ class SaveStore {
 
   // The value under `key`, or nullopt when the file or key is missing, the
   // value has another type or does not read as T (the last two are logged).
+  // A list keeps the elements that read; each one dropped is logged with its
+  // index.
   template <class T>
   std::optional<T> Load(std::string_view key, std::string_view file) const {
     const std::string tag = SaveTypeTag<T>::Name();
     std::optional<Json> json = LoadJson(key, tag, file);
     if (!json) return std::nullopt;
+    if constexpr (IsVector<T>::value) {
+      if (json->is_array()) return LoadElements<T>(*json, key, file);
+    }
     T value{};
     std::vector<FieldError> errors;
     if (!FromJson(*json, value, &errors)) {
@@ -145,6 +154,31 @@ class SaveStore {
   bool WriteAtomically(const std::filesystem::path& path, const std::string& text);
   void ReportUnreadableValue(std::string_view key, std::string_view typeTag, std::string_view file,
                              const std::vector<FieldError>& errors) const;
+  void ReportDroppedElement(std::string_view key, std::string_view file, std::size_t index,
+                            const std::vector<FieldError>& errors) const;
+  // Keeps a copy of `file` as it is now beside it ("<file>.damaged"), unless
+  // one with the same bytes is already there.
+  void KeepCopy(std::string_view file) const;
+
+  template <class T>
+  T LoadElements(const Json& array, std::string_view key, std::string_view file) const {
+    T list;
+    list.reserve(array.size());
+    bool dropped = false;
+    for (std::size_t i = 0; i < array.size(); ++i) {
+      typename T::value_type element{};
+      std::vector<FieldError> errors;
+      if (FromJson(array[i], element, &errors)) {
+        list.push_back(std::move(element));
+      } else {
+        ReportDroppedElement(key, file, i, errors);
+        dropped = true;
+      }
+    }
+    // The next save writes the list without them: the file as it was stays beside it.
+    if (dropped) KeepCopy(file);
+    return list;
+  }
 
   std::filesystem::path _folder;
   std::unique_ptr<SaveFileIo> _io;

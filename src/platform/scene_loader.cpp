@@ -1,5 +1,6 @@
 #include "platform/scene_loader.h"
 
+#include "platform/bounded_json.h"
 #include "platform/engine.h"
 #include "platform/fields.h"
 
@@ -45,21 +46,6 @@ struct SceneHeader {
   }
 };
 
-// Line and column of a byte offset, for JSON syntax errors.
-std::string Position(const std::string& text, std::size_t offset) {
-  std::size_t line = 1;
-  std::size_t column = 1;
-  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
 // The object at `path` under `roots`; with `keptOnly`, only under roots that
 // outlive a scene change (the others go when the new scene comes).
 GameObject* FindIn(const std::vector<std::unique_ptr<GameObject>>& roots, const std::string& path, bool keptOnly) {
@@ -83,15 +69,9 @@ void SceneLoader::Error(const std::string& path, const std::string& message) {
 bool SceneLoader::Build(const std::string& text, std::vector<std::unique_ptr<GameObject>>& roots,
                         const std::vector<std::unique_ptr<GameObject>>& existing) {
   Json document;
-  try {
-    document = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    // The library's text repeats its own id and position before the reason.
-    std::string why = e.what();
-    if (const auto at = why.find(": "); at != std::string::npos && why.rfind("[json.exception", 0) == 0) {
-      why.erase(0, at + 2);
-    }
-    Error(Position(text, e.byte == 0 ? 0 : e.byte - 1), "invalid JSON: " + why);
+  JsonParseError problem;
+  if (!ParseBoundedJson(text, kLimits, document, problem)) {
+    Error(problem.position, "invalid JSON: " + problem.reason);
     return false;
   }
   if (!document.is_object()) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bounded_json.h"
 #include "platform/fields_fwd.h"
 #include "platform/game_object.h"
 
@@ -18,6 +19,9 @@ class Engine;
 class SceneLoader : public ReferenceSink {
  public:
   static constexpr int kFormatVersion = 1;
+  // What a scene file may be: its size, and how deep arrays and objects nest
+  // (each level of `children` takes two, the object and its array).
+  static constexpr JsonLimits kLimits{32u << 20, 200};
 
   SceneLoader(Engine& engine, std::string fileName) : _engine(engine), _fileName(std::move(fileName)) {}
 

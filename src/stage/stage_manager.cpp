@@ -6,6 +6,7 @@
 
 #include "constants/app_property.h"
 #include "home/asset_bundle_manager.h"
+#include "platform/bounded_json.h"
 #include "platform/engine.h"
 #include "platform/fields.h"
 #include "platform/log.h"
@@ -119,10 +120,21 @@ void StageManager::StartGame() {
 
   std::string startRoom = _defaultRoomId;
   if (std::optional<std::string> saved = LoadSavedRoomId()) {
-    startRoom = *saved;
     if (const Room* room = FindRoom(*saved)) {
+      startRoom = *saved;
       RoomInfo* info = room->roomInfo.Get();
-      if (info && info->useProxyRoomId && !info->proxyRoomId.empty()) startRoom = info->proxyRoomId;
+      if (info && info->useProxyRoomId && !info->proxyRoomId.empty()) {
+        if (FindRoom(info->proxyRoomId)) {
+          startRoom = info->proxyRoomId;
+        } else {
+          KLOG_WARN("stage", "room \"{}\" stands in for \"{}\" but does not exist; starting in \"{}\"",
+                    info->proxyRoomId, *saved, *saved);
+        }
+      }
+    } else {
+      // Without a room the camera has nowhere to go and no arrow works.
+      KLOG_WARN("stage", "the saved room \"{}\" does not exist; starting in the start room \"{}\"",
+                platform::Excerpt(*saved), _defaultRoomId);
     }
   }
   RefreshMainCameraAndRoom(startRoom, false, MoveRoomType::MOVE_NULL, false, "", false, true);

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -262,6 +263,12 @@ class StageManager : public SceneSingleton<StageManager> {
   const std::vector<ObjectActionItem>& ObjectActionItems() const { return _progress.ObjectActionItems(); }
   TouchEvent* SavedSubsequentTouchEvent() const { return _savedSubsequentTouchEvent.Get(); }
   void ClearSavedSubsequentTouchEvent() { _savedSubsequentTouchEvent = platform::Weak<TouchEvent>(); }
+  // The touch chain: the areas run since the player's last accepted tap (the
+  // tapped area, then each subsequent area). A tap starts a new chain; an
+  // area that would run a second time in one chain is a loop of subsequent
+  // areas, so EnterTouchChain refuses it (and logs the loop).
+  void StartTouchChain(TouchEvent& tapped);
+  bool EnterTouchChain(TouchEvent& subsequent);
   // The animator of an entry, when its object has a BaseAnimator.
   static BaseAnimator* AnimatorOf(const TouchEventItem& item);
   // The refresher an entry or item names, when its object has one.
@@ -458,6 +465,8 @@ class StageManager : public SceneSingleton<StageManager> {
   static float MoveDuration(MoveRoomType type);
   static const char* MoveSound(MoveRoomType type);  // null = none
   const std::vector<Room>& GetRoomList() const { return RoomList; }
+  // The room a new game starts in (and a stage whose saved room is gone).
+  const std::string& DefaultRoomId() const { return _defaultRoomId; }
 
   // ==== items (stage_manager_items.cpp) ====
   void GetItem(const TouchEventItem& item);
@@ -520,6 +529,7 @@ class StageManager : public SceneSingleton<StageManager> {
 
   // ---- run-time state: touch events ----
   platform::Weak<TouchEvent> _savedSubsequentTouchEvent;
+  std::vector<platform::Weak<TouchEvent>> _touchChain;
   std::optional<TouchEventItem> _savedTouchEventItem;        // refresh after the message (room)
   std::optional<TouchEventItem> _savedTouchEventItemOnItem;  // refresh after the message (item)
   // Puts the inspected item into another state: closes an item gimmick,
@@ -538,6 +548,13 @@ class StageManager : public SceneSingleton<StageManager> {
   // ---- run-time state: items ----
   std::optional<std::string> _selectedItemId;
   platform::Weak<ListItemButton> _lastListItemButton;
+  // The inventory cells by item id, so finding one does not scan the list
+  // (a long inventory would take a scan per item). Built from the list's
+  // children when first needed or when the list changed; kept as cells come
+  // and go.
+  void IndexItemCells(const platform::GameObject& content) const;
+  mutable std::unordered_map<std::string, platform::Weak<ListItemButton>> _itemCells;
+  mutable platform::Weak<platform::GameObject> _itemCellsContent;
   std::optional<std::string> _popupItemId;
   platform::Weak<platform::GameObject> _savedItemObject;
   platform::Weak<platform::GameObject> _savedItemEvent;

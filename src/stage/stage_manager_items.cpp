@@ -161,16 +161,34 @@ void StageManager::SetOrGetItem(const TouchEventItem& item) {
 
 // ---- the inventory cells ----
 
+void StageManager::IndexItemCells(const platform::GameObject& content) const {
+  _itemCells.clear();
+  _itemCellsContent = const_cast<platform::GameObject*>(&content);
+  const platform::GameObject* templateCell = _itemBox.Get();
+  for (const auto& child : content.Children()) {
+    if (child.get() == templateCell || child->IsDestroying()) continue;
+    ListItemButton* cell = child->GetComponent<ListItemButton>();
+    // The first cell of an id is the one a scan of the list would find.
+    if (cell) _itemCells.try_emplace(cell->GetItemId(), cell);
+  }
+}
+
 ListItemButton* StageManager::FindListItemButton(const std::string& itemId) const {
   const platform::GameObject* content = _itemListContent.Get();
   if (!content) return nullptr;
-  const platform::GameObject* templateCell = _itemBox.Get();
-  for (const auto& child : content->Children()) {
-    if (child.get() == templateCell || child->IsDestroying()) continue;
-    ListItemButton* cell = child->GetComponent<ListItemButton>();
-    if (cell && cell->GetItemId() == itemId) return cell;
-  }
-  return nullptr;
+  if (_itemCellsContent.Get() != content) IndexItemCells(*content);
+  // A cell that went, moved or changed its id since it was indexed makes
+  // the index stale: it is rebuilt once.
+  auto current = [&](const ListItemButton* cell) {
+    return cell && !cell->GetGameObject().IsDestroying() && cell->GetGameObject().Parent() == content &&
+           cell->GetItemId() == itemId;
+  };
+  auto found = _itemCells.find(itemId);
+  if (found == _itemCells.end()) return nullptr;
+  if (current(found->second.Get())) return found->second.Get();
+  IndexItemCells(*content);
+  found = _itemCells.find(itemId);
+  return found != _itemCells.end() && current(found->second.Get()) ? found->second.Get() : nullptr;
 }
 
 void StageManager::RefreshItemListView() {
@@ -183,6 +201,7 @@ void StageManager::RefreshItemListView() {
     for (const auto& child : content->Children()) {
       if (child.get() != templateCell && child->GetComponent<ListItemButton>()) child->Destroy();
     }
+    _itemCells.clear();
     return;
   }
 
@@ -194,6 +213,7 @@ void StageManager::RefreshItemListView() {
     if (ListItemButton* cell = FindListItemButton(entry.itemId)) {
       if (entry.itemCount == 0) {
         cell->GetGameObject().Destroy();
+        _itemCells.erase(entry.itemId);
         RemoveItemObjectInPopup(entry.itemId);
         RemoveItemEventsInPopup(entry.itemId + kItemEventsSuffix);
         ResetObjectActionItemForRemoveItem(entry.itemId);
@@ -226,6 +246,7 @@ void StageManager::RefreshItemListView() {
       cell->SetItemImage(std::nullopt, entry.itemId);
     }
     cell->SetItemId(entry.itemId);
+    if (_itemCellsContent.Get() == content) _itemCells.try_emplace(entry.itemId, cell);
     ApplyCountLabel(*cell, entry.itemCount);
   }
 }

@@ -36,6 +36,29 @@ ObjectStateManager* StageManager::StateManagerOf(const platform::ObjectRef& ref)
   return object ? object->GetComponent<ObjectStateManager>() : nullptr;
 }
 
+// ---- the touch chain ----
+
+void StageManager::StartTouchChain(TouchEvent& tapped) {
+  _touchChain.clear();
+  _touchChain.emplace_back(&tapped);
+}
+
+bool StageManager::EnterTouchChain(TouchEvent& subsequent) {
+  const bool seen = std::any_of(_touchChain.begin(), _touchChain.end(),
+                                [&](const platform::Weak<TouchEvent>& area) { return area.Get() == &subsequent; });
+  if (!seen) {
+    _touchChain.emplace_back(&subsequent);
+    return true;
+  }
+  std::string loop;
+  for (const platform::Weak<TouchEvent>& area : _touchChain) {
+    if (const TouchEvent* event = area.Get()) loop += event->GetGameObject().Name() + " -> ";
+  }
+  loop += subsequent.GetGameObject().Name();
+  KLOG_WARN("stage", "subsequent touch areas loop ({}); the chain stops here", loop);
+  return false;
+}
+
 // ---- dispatch ----
 
 void StageManager::TouchEventProcess(const TouchEventItem& receivedEventItem, TouchEvent& receivedTouchEvent) {

@@ -50,6 +50,7 @@ void TouchEvent::AvailableTouchEventProcess(bool subsequentProcess) {
       IsOnItem != manager->IsAvailableItemCamera()) {
     return;
   }
+  if (!subsequentProcess) manager->StartTouchChain(*this);
 
   // A copy: starting an entry may change the scene the list lives in.
   const std::vector<TouchEventItem> items = ActiveEventItemList();
@@ -219,7 +220,15 @@ void TouchEvent::FinishEvent(const TouchEventItem& item) {
 
   // A message or a gimmick runs the subsequent area when it closes or is solved.
   if (item.eventType == TouchEventType::GIMMICK || item.eventType == TouchEventType::DISPLAY_MESSAGE) return;
-  if (TouchEvent* subsequent = SubsequentTouchEvent.Get()) subsequent->AvailableTouchEventProcess(true);
+  RunSubsequent();
+}
+
+void TouchEvent::RunSubsequent() {
+  TouchEvent* subsequent = SubsequentTouchEvent.Get();
+  if (!subsequent) return;
+  StageManager* manager = Manager();
+  if (!manager || !manager->EnterTouchChain(*subsequent)) return;
+  subsequent->AvailableTouchEventProcess(true);
 }
 
 void TouchEvent::LockEvent(const TouchEventItem& item) {
@@ -260,9 +269,7 @@ void TouchEvent::FinishLockEvent(const TouchEventItem& item) {
   _isProcessing = false;
 }
 
-void TouchEvent::SubsequentProcessForDisplayMessageAndGimmick() {
-  if (TouchEvent* subsequent = SubsequentTouchEvent.Get()) subsequent->AvailableTouchEventProcess(true);
-}
+void TouchEvent::SubsequentProcessForDisplayMessageAndGimmick() { RunSubsequent(); }
 
 // ---- TouchAreaImage ----
 

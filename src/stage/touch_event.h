@@ -93,6 +93,8 @@ class TouchEvent : public platform::Component, public platform::PointerHandler {
 
  private:
   StageManager* Manager() const;
+  // Runs the subsequent area, unless it already ran in this touch chain.
+  void RunSubsequent();
   // The entry's animator when it uses one that is a BaseAnimator.
   static BaseAnimator* UsedAnimator(const TouchEventItem& item);
   // The refusal message of the linked gimmick, when it has one to show.

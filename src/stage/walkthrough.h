@@ -28,6 +28,8 @@
 // docs/stage-format.md.
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -127,8 +129,13 @@ class Walkthrough {
     walk::Action action;
   };
 
+  // The longest script read, in bytes.
+  static constexpr std::size_t kMaxBytes = 1u << 20;
+
   // Parses a script; on failure returns nullopt with "file:line: message".
   static std::optional<Walkthrough> Parse(const std::string& text, const std::string& fileName, std::string& error);
+  // Reads and parses a script file (refused unread past kMaxBytes).
+  static std::optional<Walkthrough> ReadFile(const std::filesystem::path& file, std::string& error);
 
   // Plays the script on `engine`, whose stage scene is loaded, through
   // `driver`. Prints states to `out` and errors ("file:line: message") to

@@ -10,6 +10,7 @@
 
 #include "home/home_scene_manager.h"
 #include "home/stage_select_cell_view.h"
+#include "platform/bounded_json.h"
 #include "platform/engine.h"
 #include "platform/save_store.h"
 #include "platform/scene3d.h"
@@ -266,7 +267,7 @@ class Checker {
       if (actual == wanted) return true;
       return Fail("expected tutorial " + wanted + ", found " + actual);
     }
-    return Fail("unknown check \"" + what + "\"");
+    return Fail("unknown check \"" + platform::Excerpt(what) + "\"");
   }
 
   // `expect text PATH TEXT...`: the words, joined by single spaces, against
@@ -354,7 +355,7 @@ std::string CheckArgumentsError(const std::vector<std::string>& args) {
   for (const auto& c : kChecks) {
     if (c.what == args[0]) spec = &c;
   }
-  if (!spec) return "unknown check \"" + args[0] + "\"";
+  if (!spec) return "unknown check \"" + platform::Excerpt(args[0]) + "\"";
   const std::size_t count = args.size() - 1;
   if (count < spec->minArgs || count > spec->maxArgs) return fmt::format("usage: {}", spec->usage);
   const std::string& what = args[0];

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <sstream>
 
 #include <fmt/format.h>
 
+#include "platform/bounded_json.h"
 #include "stage/walkthrough.h"
 #include "stage/walkthrough_checks.h"
 
@@ -108,6 +110,10 @@ std::variant<walk::Action, std::string> MakeAction(const std::string& verb, std:
 
 std::optional<Walkthrough> Walkthrough::Parse(const std::string& text, const std::string& fileName,
                                               std::string& error) {
+  if (text.size() > kMaxBytes) {
+    error = fmt::format("{}: the script is {} bytes, more than the {} bytes allowed", fileName, text.size(), kMaxBytes);
+    return std::nullopt;
+  }
   Walkthrough script;
   script._fileName = fileName;
   std::istringstream in(text);
@@ -123,7 +129,7 @@ std::optional<Walkthrough> Walkthrough::Parse(const std::string& text, const std
       return std::nullopt;
     };
     const auto spec = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const VerbSpec& v) { return v.verb == verb; });
-    if (spec == std::end(kVerbs)) return fail("unknown action \"" + verb + "\"");
+    if (spec == std::end(kVerbs)) return fail("unknown action \"" + platform::Excerpt(verb) + "\"");
     if (args.size() < spec->minArgs || args.size() > spec->maxArgs) {
       const std::string range =
           spec->maxArgs == kAnyCount         ? "at least " + std::to_string(spec->minArgs)
@@ -136,6 +142,22 @@ std::optional<Walkthrough> Walkthrough::Parse(const std::string& text, const std
     script._commands.push_back(Command{number, std::get<walk::Action>(std::move(made))});
   }
   return script;
+}
+
+std::optional<Walkthrough> Walkthrough::ReadFile(const std::filesystem::path& file, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = file.string() + ": cannot read the script";
+    return std::nullopt;
+  }
+  // At most one byte over the cap: a huge file or a device is refused unread.
+  std::string text;
+  char buffer[1 << 14];
+  while (text.size() <= kMaxBytes && in.read(buffer, sizeof buffer).gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+  }
+  if (text.size() > kMaxBytes + 1) text.resize(kMaxBytes + 1);
+  return Parse(text, file.string(), error);
 }
 
 }  // namespace kestrova

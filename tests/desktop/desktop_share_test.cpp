@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/test_support.h"
 
@@ -45,8 +46,9 @@ TEST(DesktopShare, OnlyWebAndStoreAddressesAreOpenable) {
 struct Recorder {
   std::vector<std::vector<std::string>> launches;
   std::vector<std::string> clipboard;
-  DesktopShareService Service() {
+  DesktopShareService Service(const std::filesystem::path& pictureFolder = {}) {
     return DesktopShareService(
+        pictureFolder,
         [this](const std::vector<std::string>& argv, std::string&) {
           launches.push_back(argv);
           return true;
@@ -70,10 +72,15 @@ TEST(DesktopShare, OpenUrlHandsAcceptedAddressesToTheOpenerAsOneArgument) {
   EXPECT_TRUE(r.clipboard.empty());
 }
 
+// A file that starts like a PNG picture.
+void WritePng(const std::filesystem::path& file) {
+  std::ofstream(file, std::ios::binary) << "\x89PNG\r\n\x1a\n" << std::string(16, '\0');
+}
+
 TEST(DesktopShare, ShareCopiesTheTextAndOpensAnExistingPictureByItsAbsolutePath) {
   test::TempDir dir;
   const std::filesystem::path picture = dir.Path() / "share01.png";
-  std::ofstream(picture) << "png";
+  WritePng(picture);
 
   struct Case {
     const char* name;
@@ -89,7 +96,7 @@ TEST(DesktopShare, ShareCopiesTheTextAndOpensAnExistingPictureByItsAbsolutePath)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Recorder r;
-    DesktopShareService service = r.Service();
+    DesktopShareService service = r.Service(dir.Path());
     service.Share("I escaped! #kestrova", c.image);
     EXPECT_EQ(r.clipboard, std::vector<std::string>{"I escaped! #kestrova"});
     if (c.opened.empty()) {
@@ -104,12 +111,59 @@ TEST(DesktopShare, ShareCopiesTheTextAndOpensAnExistingPictureByItsAbsolutePath)
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.Path());
   Recorder r;
-  DesktopShareService service = r.Service();
+  DesktopShareService service = r.Service(dir.Path());
   service.Share("", "share01.png");
   std::filesystem::current_path(before);
   EXPECT_TRUE(r.clipboard.empty()) << "an empty text leaves the clipboard alone";
   ASSERT_EQ(r.launches.size(), 1u);
   EXPECT_EQ(std::filesystem::path(r.launches[0][1]), std::filesystem::absolute(picture));
+}
+
+TEST(DesktopShare, OnlyARegularPngInsideThePackagedDataFolderReachesTheOpener) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  const fs::path packaged = dir.Path() / "packages";
+  const fs::path outside = dir.Path() / "outside";
+  fs::create_directories(packaged / "Promotion");
+  fs::create_directories(outside);
+  WritePng(packaged / "Promotion" / "share01.png");
+  WritePng(outside / "secret.png");
+  std::ofstream(packaged / "Promotion" / "notes.txt") << "not a picture";
+  std::ofstream(packaged / "Promotion" / "fake.png") << "text that only calls itself a png";
+  fs::create_symlink(outside / "secret.png", packaged / "Promotion" / "link.png");
+  fs::create_directory_symlink(outside, packaged / "Linked");
+  fs::create_symlink(packaged / "Promotion" / "share01.png", packaged / "inner.png");
+  ASSERT_EQ(mkfifo((packaged / "pipe.png").c_str(), 0600), 0);
+
+  struct Case {
+    const char* name;
+    fs::path image;
+    bool opened;
+  };
+  const Case cases[] = {
+      {"the share picture", packaged / "Promotion" / "share01.png", true},
+      {"a symlink that stays inside the folder", packaged / "inner.png", true},
+      {"a picture outside the folder", outside / "secret.png", false},
+      {"a path that climbs out with ..", packaged / "Promotion" / ".." / ".." / "outside" / "secret.png", false},
+      {"a symlink to a picture outside", packaged / "Promotion" / "link.png", false},
+      {"a picture through a symlinked folder", packaged / "Linked" / "secret.png", false},
+      {"a file that is not a picture", packaged / "Promotion" / "notes.txt", false},
+      {"a file named .png that is not one", packaged / "Promotion" / "fake.png", false},
+      {"a FIFO named .png", packaged / "pipe.png", false},
+      {"the folder itself", packaged, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder r;
+    DesktopShareService service = r.Service(packaged);
+    service.Share("text", c.image.string());
+    if (!c.opened) {
+      EXPECT_TRUE(r.launches.empty());
+      continue;
+    }
+    ASSERT_EQ(r.launches.size(), 1u);
+    EXPECT_EQ(fs::path(r.launches[0][1]), fs::canonical(c.image)) << "the opener gets the resolved path";
+  }
 }
 
 TEST(DesktopShare, LaunchDetachedStartsAProgramAndReportsOneThatCannotStart) {

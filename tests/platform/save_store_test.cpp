@@ -156,24 +156,65 @@ TEST_F(SaveStoreTest, ValueThatDoesNotReadAsTheTypeIsMissingAndLogged) {
   EXPECT_EQ(_store->Load<Badge>("old", kFile), (Badge{"b", 0, false}));
 }
 
-// One bad entry makes the whole list unreadable; the caller may then save a
-// fresh list over it, so the file as it was must be kept aside first.
+// A value that does not read is missing; the caller may then save a fresh
+// value over it, so the file as it was must be kept aside first.
 TEST_F(SaveStoreTest, UnreadableValueKeepsACopyOfTheFileOnce) {
-  const Json list = Json::array({Json{{"badgeId", "a"}, {"count", 1}}, Json{{"badgeId", "b"}, {"count", "x"}}});
-  ASSERT_TRUE(_store->SaveJson("records", "list<Badge>", list, kFile));
+  ASSERT_TRUE(_store->SaveJson("record", "Badge", Json{{"badgeId", "b"}, {"count", "x"}}, kFile));
   const std::string original = ReadBytes(kFile);
 
-  EXPECT_EQ(_store->Load<std::vector<Badge>>("records", kFile), std::nullopt);
+  EXPECT_EQ(_store->Load<Badge>("record", kFile), std::nullopt);
   EXPECT_EQ(ReadBytes(std::string(kFile) + ".damaged"), original);
   EXPECT_EQ(ReadBytes(kFile), original);  // the file itself stays for its other keys
 
   // Reading again does not pile up identical copies.
-  EXPECT_EQ(_store->Load<std::vector<Badge>>("records", kFile), std::nullopt);
+  EXPECT_EQ(_store->Load<Badge>("record", kFile), std::nullopt);
   EXPECT_EQ(FolderNames(), (std::vector<std::string>{std::string(kFile), std::string(kFile) + ".damaged"}));
 
-  // A fresh list saved over it leaves the copy alone.
-  ASSERT_TRUE(_store->Save("records", std::vector<Badge>{{"c", 1, true}}, kFile));
+  // A fresh value saved over it leaves the copy alone.
+  ASSERT_TRUE(_store->Save("record", Badge{"c", 1, true}, kFile));
   EXPECT_EQ(ReadBytes(std::string(kFile) + ".damaged"), original);
+}
+
+// One bad element of a list is left out (logged with its index); the good
+// ones load. The next save writes the list without it, so the file as it
+// was is kept aside once.
+TEST_F(SaveStoreTest, AListKeepsItsGoodElementsAndDropsTheBadOnes) {
+  struct Case {
+    const char* name;
+    Json list;
+    std::vector<Badge> loaded;
+    std::vector<std::string> logged;  // one line per dropped element
+  };
+  const Json good1{{"badgeId", "a"}, {"count", 1}};
+  const Json good2{{"badgeId", "c"}, {"count", 3}, {"unlocked", true}};
+  const Case cases[] = {
+      {"a bad field in the middle", Json::array({good1, Json{{"badgeId", "b"}, {"count", "x"}}, good2}),
+       {{"a", 1, false}, {"c", 3, true}},
+       {"element 1 of \"records\""}},
+      {"an element that is not an object", Json::array({42, good1}), {{"a", 1, false}}, {"element 0 of \"records\""}},
+      {"every element bad", Json::array({"x", nullptr}), {}, {"element 0 of", "element 1 of"}},
+      {"a number too large for its field", Json::array({good1, Json{{"badgeId", "b"}, {"count", 1e300}}}),
+       {{"a", 1, false}},
+       {"element 1 of \"records\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : FolderNames()) fs::remove(PathOf(name));
+    ClearLog();
+    ASSERT_TRUE(_store->SaveJson("records", "list<Badge>", c.list, kFile));
+    const std::string original = ReadBytes(kFile);
+    EXPECT_EQ(_store->Load<std::vector<Badge>>("records", kFile), c.loaded);
+    for (const std::string& line : c.logged) EXPECT_TRUE(Logged("warning", line)) << line;
+    EXPECT_EQ(ReadBytes(std::string(kFile) + ".damaged"), original);
+    EXPECT_EQ(_store->Load<std::vector<Badge>>("records", kFile), c.loaded);
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{std::string(kFile), std::string(kFile) + ".damaged"}));
+  }
+
+  // A list whose elements all read keeps no copy.
+  for (const std::string& name : FolderNames()) fs::remove(PathOf(name));
+  ASSERT_TRUE(_store->SaveJson("records", "list<Badge>", Json::array({good1, good2}), kFile));
+  EXPECT_EQ(_store->Load<std::vector<Badge>>("records", kFile), (std::vector<Badge>{{"a", 1, false}, {"c", 3, true}}));
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{std::string(kFile)});
 }
 
 TEST_F(SaveStoreTest, AFolderWithTheFileNameIsNotAFile) {
@@ -252,6 +293,13 @@ TEST_P(SaveStoreDamagedTest, ReadsAsMissingAndIsMovedAsideBeforeBeingReplaced) {
   EXPECT_EQ(_store->Load<int>("coins", kFile), 9);
 }
 
+// A value nested `levels` arrays deep under the key "coins".
+std::string DeepValueFile(int levels) {
+  return R"({"format": "kestrova-save", "version": 1, "entries": {"coins": {"type": "int", "value": )" +
+         std::string(static_cast<std::size_t>(levels), '[') + std::string(static_cast<std::size_t>(levels), ']') +
+         "}}}";
+}
+
 const std::string kTruncated =
     std::string(R"({"format": "kestrova-save", "version": 1, "entries": {"coins": {"type": "int", "value": 1}}})")
         .substr(0, 60);
@@ -274,8 +322,43 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"format": "kestrova-save", "version": 1, "entries": {"coins": {"type": 1, "value": 1}}})"},
         DamagedCase{"EntryWithoutValue",
                     R"({"format": "kestrova-save", "version": 1, "entries": {"coins": {"type": "int"}}})"},
-        DamagedCase{"NumberOverflow", R"({"format": "kestrova-save", "version": 1e999, "entries": {}})"}),
+        DamagedCase{"NumberOverflow", R"({"format": "kestrova-save", "version": 1e999, "entries": {}})"},
+        DamagedCase{"NumberOverflowInAValue",
+                    R"({"format": "kestrova-save", "version": 1, "entries": {"coins": {"type": "float", "value": -1e400}}})"},
+        DamagedCase{"ValueNested100000Deep", DeepValueFile(100000)},
+        DamagedCase{"OverTheSizeCap", std::string(SaveStore::kLimits.maxBytes + 1, ' ')}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// The log says where a file is damaged and why, quoting at most a short
+// excerpt of the bad token.
+TEST_F(SaveStoreTest, DamagedFileReasonNamesThePositionAndQuotesLittle) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a value nested 100,000 deep", DeepValueFile(100000),
+       "line 1, column 150: nested deeper than 64 levels of arrays and objects"},
+      {"a number too large for a double", "{\"format\": \"kestrova-save\",\n \"version\": 1" + std::string(500, '0') + "}",
+       "line 2, column 13: number too large for a double: '10000000000000000000000000000000...'"},
+      {"a long bad string", "{\"format\": \"" + std::string(100000, 'z') + "\x01\"}",
+       "last read: '\"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz...'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearLog();
+    WriteBytes(kFile, c.content);
+    EXPECT_EQ(_store->Load<int>("coins", kFile), std::nullopt);
+    EXPECT_TRUE(Logged("warning", c.reason));
+    for (const std::string& line : _log->Lines()) EXPECT_LT(line.size(), 400u);
+    // Later saves work: the file goes aside and a fresh one takes its place.
+    ASSERT_TRUE(_store->Save("coins", 4, kFile));
+    ASSERT_TRUE(_store->Save("coins", 5, kFile));
+    EXPECT_EQ(_store->Load<int>("coins", kFile), 5);
+    for (const std::string& name : FolderNames()) fs::remove(PathOf(name));
+  }
+}
 
 TEST_F(SaveStoreTest, DamagedFilesMovedAsideGetNumberedNamesAndDeleteMovesThemToo) {
   WriteBytes(kFile, "first");

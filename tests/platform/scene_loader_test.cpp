@@ -232,6 +232,67 @@ TEST_F(SceneLoaderTest, BadJsonNamesWhatWasWrong) {
   EXPECT_THAT(h.engine.LastSceneErrors().front(), ::testing::Not(HasSubstr("json.exception")));
 }
 
+// Texts that once crashed the reader or quoted whole tokens: each is refused
+// with its position and a reason, quoting at most a short excerpt.
+TEST_F(SceneLoaderTest, HostileTextsAreRefusedWithAShortError) {
+  auto deepChildren = [](int levels) {
+    std::string text = R"({"format": "kestrova-scene", "version": 1, "objects": [)";
+    for (int i = 0; i < levels; ++i) text += R"({"name": "n", "children": [)";
+    for (int i = 0; i < levels; ++i) text += "]}";
+    return text + "]}";
+  };
+  const std::string header = R"({"format": "kestrova-scene", "version": 1, "objects": [)";
+  const std::string longToken(5000, 'x');
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string error;  // the whole first error, after "file: "
+  };
+  const Case cases[] = {
+      {"objects nested 100,000 deep through children", deepChildren(100000),
+       "line 1, column 2729: invalid JSON: nested deeper than 200 levels of arrays and objects"},
+      {"a number too large for a double in a transform",
+       header + R"({"name": "A", "transform": {"position": [0, 1e999, 0]}}]})",
+       "line 1, column 100: invalid JSON: number too large for a double: '1e999'"},
+      {"a number too large for a double in a component, on a later line",
+       header + "\n" + R"({"name": "A", "components": [{"type": "Mover", "speed": -2e400}]}]})",
+       "line 2, column 57: invalid JSON: number too large for a double: '-2e400'"},
+      {"a long number too large is quoted in part",
+       header + R"({"name": "A", "components": [{"type": "Mover", "speed": 1)" + std::string(400, '0') + "}]}]}",
+       "line 1, column 112: invalid JSON: number too large for a double: '10000000000000000000000000000000...'"},
+      {"a long bad string is quoted in part", header + "\"" + longToken + "\x01\"]}",
+       "line 1, column 5057: invalid JSON: syntax error while parsing value - invalid string: control character "
+       "U+0001 (SOH) must be escaped to \\u0001; last read: '\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...'"},
+      {"a double too large for a float field", header + R"({"name": "A", "components": [{"type": "Mover", "speed": 1e300}]}]})",
+       "objects[0].components[0].speed: number out of range"},
+      {"a double too large for a float of a vector", header + R"({"name": "A", "transform": {"scale": [1, 1, -1e39]}}]})",
+       "objects[0].transform.scale[2]: number out of range"},
+      {"a text over the size cap", std::string(SceneLoader::kLimits.maxBytes + 1, ' '),
+       "invalid JSON: the text is 33554433 bytes, more than the 33554432 bytes allowed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(h.engine.LoadSceneFromText("hostile", c.text, "hostile.json"));
+    ASSERT_FALSE(h.engine.LastSceneErrors().empty());
+    EXPECT_EQ(h.engine.LastSceneErrors().front(), "hostile.json: " + c.error);
+    for (const std::string& e : h.engine.LastSceneErrors()) EXPECT_LT(e.size(), 250u) << e;
+    EXPECT_TRUE(h.engine.Roots().empty());
+  }
+}
+
+// The deepest nesting the limit lets through still loads and unloads.
+TEST_F(SceneLoaderTest, ObjectsNestedToTheLimitLoad) {
+  const int levels = static_cast<int>(SceneLoader::kLimits.maxDepth) / 2 - 2;  // objects, children, root array
+  std::string text = R"({"format": "kestrova-scene", "version": 1, "objects": [)";
+  for (int i = 0; i < levels; ++i) text += R"({"name": "n", "children": [)";
+  for (int i = 0; i < levels; ++i) text += "]}";
+  text += "]}";
+  ASSERT_TRUE(h.engine.LoadSceneFromText("deep", text, "deep.json")) << h.engine.LastSceneErrors().front();
+  std::string path = "n";
+  for (int i = 1; i < levels; ++i) path += "/n";
+  EXPECT_NE(h.engine.Find(path), nullptr);
+}
+
 TEST_F(SceneLoaderTest, EveryProblemOfAFileIsReported) {
   const std::string text = R"({"format": "kestrova-scene", "version": 1, "extra": 1,
     "objects": [{"name": "A", "components": [{"type": "Mover", "speed": true, "partner": "B"}, {"type": "Nope"}]}]})";

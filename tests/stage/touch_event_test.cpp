@@ -368,6 +368,81 @@ TEST(TouchEventTest, LinkedAreaListIsScannedInsteadOfTheOwn) {
   EXPECT_FALSE(stage.Manager().IsExecutedEvent("ke_own"));
 }
 
+// ---- loops of subsequent areas ----
+
+// A tap on an area whose subsequent areas lead back to one already run: each
+// area runs once, the chain stops (logged) and the stage takes taps again.
+// Every entry is a key event; the tapped area's toggles each time it runs, so
+// a second run of it would read as not executed (and without the stop the
+// chain would never end). Animated areas count their runs.
+TEST(TouchEventTest, ALoopOfSubsequentAreasRunsEachAreaOnceAndEndsWithTouchOn) {
+  struct Case {
+    const char* name;
+    std::vector<int> next;  // area i runs area next[i] after its event (-1: none); area 0 is tapped
+    bool animated;          // every entry plays an animation first
+    std::string loop;       // what the log names
+  };
+  const Case cases[] = {
+      {"an area that follows itself", {0}, false, "A0 -> A0"},
+      {"two areas that follow each other", {1, 0}, false, "A0 -> A1 -> A0"},
+      {"three areas in a ring, each animated", {1, 2, 0}, true, "A0 -> A1 -> A2 -> A0"},
+      {"a chain that runs into a loop further on", {1, 2, 1}, false, "A0 -> A1 -> A2 -> A1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::LogCapture log;
+    StageFixture stage;
+    stage.AddRoom("r01");
+    std::vector<TouchEvent*> areas(c.next.size());
+    std::vector<AnimatorStub*> animators;
+    // Added last to first, so area 0 is the topmost and takes the tap.
+    for (std::size_t i = c.next.size(); i-- > 0;) {
+      TouchEventItem entry = MakeEntry(TouchEventType::KEY_EVENT, "ke_a" + std::to_string(i));
+      entry.isUndoEvent = i == 0;
+      if (c.animated) {
+        animators.push_back(&stage.AddAnimator("Animator" + std::to_string(i)));
+        entry = WithAnimator(entry, animators.back()->GetGameObject());
+      }
+      areas[i] = &stage.AddTouchArea("r01", "A" + std::to_string(i), {entry});
+    }
+    for (std::size_t i = 0; i < c.next.size(); ++i) {
+      if (c.next[i] >= 0) areas[i]->SubsequentTouchEvent.Set(areas[static_cast<std::size_t>(c.next[i])]);
+    }
+    stage.Begin("r01");
+
+    stage.TapScreen();
+    // Animations end one after the other, as long as any is running.
+    std::vector<int> completed(animators.size(), 0);
+    for (bool ran = true; ran;) {
+      ran = false;
+      for (std::size_t i = 0; i < animators.size(); ++i) {
+        if (animators[i]->startCount > completed[i]) {
+          ++completed[i];
+          animators[i]->Complete();
+          ran = true;
+        }
+      }
+    }
+    stage.Step();
+
+    for (std::size_t i = 0; i < c.next.size(); ++i) {
+      EXPECT_TRUE(stage.Manager().IsExecutedEvent("ke_a" + std::to_string(i))) << "area " << i << " ran, area 0 once";
+    }
+    for (const AnimatorStub* animator : animators) EXPECT_EQ(animator->startCount, 1);
+    EXPECT_TRUE(stage.Manager().IsAvailableTouch());
+    EXPECT_FALSE(stage.Manager().IsEventProcessing());
+    for (const TouchEvent* area : areas) EXPECT_FALSE(area->IsProcessing());
+    EXPECT_TRUE(log.Contains("subsequent touch areas loop (" + c.loop + ")"));
+
+    // The next tap starts a chain of its own: the tapped area runs again.
+    stage.TapScreen();
+    for (std::size_t i = 0; i < animators.size(); ++i) {
+      if (animators[i]->startCount > completed[i]) animators[i]->Complete();
+    }
+    EXPECT_FALSE(stage.Manager().IsExecutedEvent("ke_a0")) << "the second run of area 0 toggles it back";
+  }
+}
+
 // ---- the picture of a touch area ----
 
 TEST(TouchAreaImageTest, AuthoringFrameIsInvisibleInPlay) {

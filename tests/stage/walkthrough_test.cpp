@@ -78,8 +78,33 @@ INSTANTIATE_TEST_SUITE_P(
         BadLineCase{"RecordTwoIds", "expect record a b", "usage: expect record ID"},
         BadLineCase{"TouchNeitherOnNorOff", "expect touch maybe", "usage: expect touch on|off"},
         BadLineCase{"EventWrongState", "expect event ke_a done", "usage: expect event ID executed|not-executed"},
-        BadLineCase{"ScreenshotWithoutFile", "screenshot", "\"screenshot\" takes 1 argument(s), got 0"}),
+        BadLineCase{"ScreenshotWithoutFile", "screenshot", "\"screenshot\" takes 1 argument(s), got 0"},
+        BadLineCase{"WaitNan", "wait nan", "\"wait\" needs a number of seconds from 0 to 3600"},
+        BadLineCase{"WaitInfinite", "wait inf", "\"wait\" needs a number of seconds from 0 to 3600"},
+        BadLineCase{"WaitNegative", "wait -0.5", "\"wait\" needs a number of seconds from 0 to 3600"},
+        BadLineCase{"WaitTooLargeForADouble", "wait 1e999", "\"wait\" needs a number of seconds from 0 to 3600"},
+        BadLineCase{"SettleNan", "settle NaN", "\"settle\" needs a number of seconds from 0 to 3600"},
+        BadLineCase{"StepNan", "step nan", "\"step\" needs a whole number of frames"},
+        BadLineCase{"DragNan", "drag Canvas/Knob nan 0", "\"drag\" needs a path and a distance in screen pixels: drag PATH DX DY"},
+        BadLineCase{"LongUnknownActionIsQuotedInPart",
+                    "tapxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+                    "unknown action \"tapxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\""},
+        BadLineCase{"LongUnknownCheckIsQuotedInPart",
+                    "expect colourxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx red",
+                    "unknown check \"colourxxxxxxxxxxxxxxxxxxxxxxxxxx...\""}),
     [](const ::testing::TestParamInfo<BadLineCase>& p) { return std::string(p.param.name); });
+
+// A script over the size cap is refused before any line is read, and a file
+// that never ends (a device) is refused without being read whole.
+TEST(WalkthroughReadTest, AScriptOverTheSizeCapIsRefused) {
+  std::string error;
+  const std::string text = std::string(Walkthrough::kMaxBytes - 8, '#') + "\nsettle\n";
+  EXPECT_TRUE(Walkthrough::Parse(text, "t.walk", error).has_value()) << error;
+  EXPECT_FALSE(Walkthrough::Parse(text + "x", "t.walk", error).has_value());
+  EXPECT_EQ(error, "t.walk: the script is 1048577 bytes, more than the 1048576 bytes allowed");
+  EXPECT_FALSE(Walkthrough::ReadFile("/dev/zero", error).has_value());
+  EXPECT_EQ(error, "/dev/zero: the script is 1048577 bytes, more than the 1048576 bytes allowed");
+}
 
 TEST(WalkthroughParseGoodTest, AcceptsEveryFormOfTheNewChecks) {
   std::string error;

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/test_support.h"
 #include "ui/title_stage.h"
 
 namespace kestrova::test {
@@ -168,6 +169,25 @@ TEST(StageTitleTest, ContinueResumesTheSavedRoom) {
   EXPECT_FALSE(stage.TitleCamera().IsEnabled());
   EXPECT_TRUE(stage.HasSave());
   EXPECT_FALSE(stage.Question().IsShown());
+}
+
+// A saved room that is no room of the stage (gone in a newer scene, or a
+// damaged value) would leave the player in no room: Continue starts in the
+// start room instead and says so in the log.
+TEST(StageTitleTest, ContinueWithASavedRoomThatDoesNotExistStartsInTheStartRoom) {
+  for (const std::string& saved : std::vector<std::string>{"r09", "r01/r02", "../r02", "", std::string(3000, 'r')}) {
+    SCOPED_TRACE("saved room \"" + saved.substr(0, 20) + "\"");
+    test::LogCapture log;
+    TitleStage stage;
+    stage.SaveGameIn(saved);
+    stage.Start();
+    stage.Tap("StageTitleCanvas/ContinueButton");
+    stage.Play(1.0f);
+    EXPECT_EQ(stage.Manager().GetCurrentRoomId(), std::optional<std::string>("r01"));
+    EXPECT_TRUE(stage.MainCamera().IsEnabled());
+    EXPECT_TRUE(stage.Manager().IsAvailableTouch());
+    EXPECT_TRUE(log.Contains("does not exist; starting in the start room \"r01\""));
+  }
 }
 
 TEST(StageTitleTest, HomeAndMenuAnswerOnlyWhileTheStageAcceptsTouches) {
