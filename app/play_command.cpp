@@ -104,6 +104,7 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
     if (const std::optional<glm::vec2> point = BackKeyPoint(engine)) engine.Input().Tap(*point);
   };
   desktopOptions.mainCamera = [&engine] { return StageMainCamera(engine); };
+  desktopOptions.onFirstFrame = [&out] { out << "first frame drawn" << std::endl; };
   desktop::WindowError windowError;
   std::unique_ptr<desktop::DesktopApp> app = desktop::DesktopApp::Create(engine, desktopOptions, windowError);
   if (!app && script && windowError.failure == desktop::WindowFailure::NoDisplay) {
@@ -118,7 +119,9 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
   engine.SetShareService(std::make_unique<desktop::DesktopShareService>());
   InstallConsentService(engine, options.consentForm);
   if (!options.soundsFolder.empty()) {
-    engine.SetAudioBackend(std::make_unique<desktop::SdlAudioBackend>(desktop::SdlAudioSettings{options.soundsFolder}));
+    desktop::SdlAudioSettings audio{options.soundsFolder};
+    audio.openInBackground = true;  // a missing or slow device never holds up the window
+    engine.SetAudioBackend(std::make_unique<desktop::SdlAudioBackend>(audio));
   }
 
   CreateFirstStartRecords(engine);
