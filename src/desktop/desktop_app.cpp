@@ -87,7 +87,7 @@ bool DesktopApp::HandleEvents() {
 
 void DesktopApp::Render() {
   _redrawRequested = false;
-  _drawnDigest = platform::PictureDigest(_engine);
+  _drawnDigest = _digest.Compute(_engine);
   ++_stats.drawnFrames;
   const glm::ivec2 drawable = _window->DrawableSize();
   const PixelRect box = FitLetterbox(drawable);
@@ -130,7 +130,7 @@ std::string DesktopApp::RenderAndScreenshot(const std::filesystem::path& file) {
 }
 
 bool DesktopApp::RenderIfChanged() {
-  if (!_redrawRequested && platform::PictureDigest(_engine) == _drawnDigest) return false;
+  if (!_redrawRequested && _digest.Compute(_engine) == _drawnDigest) return false;
   Render();
   return true;
 }

@@ -15,6 +15,7 @@
 #include <glm/vec2.hpp>
 
 #include "desktop/window.h"
+#include "platform/picture_digest.h"
 
 namespace kestrova::platform {
 class Camera;
@@ -114,6 +115,7 @@ class DesktopApp {
   bool _quit = false;
   bool _screenshotRequested = false;
   bool _redrawRequested = true;  // nothing drawn yet
+  platform::PictureDigest _digest;
   std::uint64_t _drawnDigest = 0;
   int _screenshotCount = 0;
   FrameStats _stats;

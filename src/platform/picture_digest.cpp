@@ -1,9 +1,10 @@
 #include "platform/picture_digest.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <type_traits>
-
-#include <glm/gtc/quaternion.hpp>
+#include <typeinfo>
 
 #include "platform/asset_package.h"
 #include "platform/engine.h"
@@ -11,34 +12,35 @@
 #include "platform/ui.h"
 
 namespace kestrova::platform {
-namespace {
 
-// FNV-1a over the visited values; it goes through the same Fields() lists as
-// the scene reader, so a field added to a drawn type is in the digest too.
+// Mixes the visited values into 64 bits; it goes through the same Fields()
+// lists as the scene reader, so a field added to a drawn type is in the
+// digest too.
 class DigestWriter {
  public:
-  void Bytes(const void* data, std::size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-      _hash ^= p[i];
-      _hash *= 0x100000001b3ull;
-    }
+  void Mix(std::uint64_t v) {
+    _hash ^= v + 0x9e3779b97f4a7c15ull + (_hash << 6) + (_hash >> 2);
+    _hash *= 0xff51afd7ed558ccdull;
   }
-  template <class T>
-  void Value(const T& value) {
-    Bytes(&value, sizeof value);
+  void Mix(float v) {
+    std::uint32_t bits = 0;
+    static_assert(sizeof bits == sizeof v);
+    __builtin_memcpy(&bits, &v, sizeof v);
+    Mix(static_cast<std::uint64_t>(bits));
   }
+  void Mix(const void* p) { Mix(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p))); }
 
   template <class T>
   void operator()(const char*, T& value) {
     if constexpr (std::is_same_v<T, std::string>) {
-      Value(value.size());
-      Bytes(value.data(), value.size());
+      Mix(static_cast<std::uint64_t>(std::hash<std::string_view>{}(value)));
+    } else if constexpr (std::is_floating_point_v<T>) {
+      Mix(static_cast<float>(value));
     } else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
-      Value(value);
+      Mix(static_cast<std::uint64_t>(value));
     } else if constexpr (requires { value.length(); value[0]; }) {
       // glm vectors and quaternions
-      for (typename T::length_type i = 0; i < value.length(); ++i) Value(value[i]);
+      for (typename T::length_type i = 0; i < value.length(); ++i) Mix(static_cast<float>(value[i]));
     } else if constexpr (requires { value.Fields(*this); }) {
       value.Fields(*this);
     }
@@ -51,48 +53,63 @@ class DigestWriter {
   std::uint64_t _hash = 0xcbf29ce484222325ull;
 };
 
-// The fields of `c` when it is of the drawn type T.
+namespace {
+
 template <class T>
-bool DrawnFields(Component& c, DigestWriter& w) {
-  auto* t = dynamic_cast<T*>(&c);
-  if (!t) return false;
-  t->Fields(w);
-  return true;
+void FieldsAs(Component& c, DigestWriter& w) {
+  static_cast<T&>(c).Fields(w);
 }
 
-void Visit(const GameObject& object, DigestWriter& w) {
-  if (!object.ActiveSelf() || object.IsDestroying()) return;
-  w.Value(&object);
-  const Transform& t = object.GetTransform();
-  DigestWriter& v = w;
-  glm::vec3 position = t.LocalPosition();
-  glm::quat rotation = t.LocalRotation();
-  glm::vec3 scale = t.LocalScale();
-  v("position", position);
-  v("rotation", rotation);
-  v("scale", scale);
-  for (const auto& component : object.Components()) {
-    Component& c = *component;
-    w.Value(&c);
-    w.Value(c.IsEnabled());
-    w.Value(c.IsDestroying());
-    if (!c.IsEnabled() || c.IsDestroying()) continue;
-    DrawnFields<RectTransform>(c, w) || DrawnFields<Image>(c, w) || DrawnFields<Text>(c, w) ||
-        DrawnFields<CanvasGroup>(c, w) || DrawnFields<Canvas>(c, w) || DrawnFields<MeshRenderer>(c, w) ||
-        DrawnFields<SpriteRenderer>(c, w) || DrawnFields<TextMesh>(c, w) || DrawnFields<Light>(c, w) ||
-        DrawnFields<Camera>(c, w);
-  }
-  w.Value(object.Children().size());
-  for (const auto& child : object.Children()) Visit(*child, w);
+template <class T>
+bool Is(const Component& c) {
+  return dynamic_cast<const T*>(&c) != nullptr;
 }
 
 }  // namespace
 
-std::uint64_t PictureDigest(const Engine& engine) {
+PictureDigest::FieldsOf PictureDigest::DrawnFields(const Component& c) {
+  const void* type = &typeid(c);
+  if (auto it = _byType.find(type); it != _byType.end()) return it->second;
+  FieldsOf fields = nullptr;
+  if (Is<RectTransform>(c)) fields = &FieldsAs<RectTransform>;
+  else if (Is<Image>(c)) fields = &FieldsAs<Image>;
+  else if (Is<Text>(c)) fields = &FieldsAs<Text>;
+  else if (Is<CanvasGroup>(c)) fields = &FieldsAs<CanvasGroup>;
+  else if (Is<Canvas>(c)) fields = &FieldsAs<Canvas>;
+  else if (Is<MeshRenderer>(c)) fields = &FieldsAs<MeshRenderer>;
+  else if (Is<SpriteRenderer>(c)) fields = &FieldsAs<SpriteRenderer>;
+  else if (Is<TextMesh>(c)) fields = &FieldsAs<TextMesh>;
+  else if (Is<Light>(c)) fields = &FieldsAs<Light>;
+  else if (Is<Camera>(c)) fields = &FieldsAs<Camera>;
+  _byType.emplace(type, fields);
+  return fields;
+}
+
+std::uint64_t PictureDigest::Compute(const Engine& engine) {
   DigestWriter w;
-  for (const auto& root : engine.Roots()) Visit(*root, w);
-  w.Value(engine.Roots().size());
-  w.Value(engine.Packages().Version());
+  auto visit = [&](auto& self, const GameObject& object) -> void {
+    if (!object.ActiveSelf() || object.IsDestroying()) return;
+    w.Mix(&object);
+    const Transform& t = object.GetTransform();
+    glm::vec3 position = t.LocalPosition();
+    glm::vec3 euler = t.LocalEulerAngles();
+    glm::vec3 scale = t.LocalScale();
+    w("position", position);
+    w("rotation", euler);
+    w("scale", scale);
+    for (const auto& component : object.Components()) {
+      Component& c = *component;
+      w.Mix(&c);
+      w.Mix(static_cast<std::uint64_t>(c.IsEnabled()) | static_cast<std::uint64_t>(c.IsDestroying()) << 1);
+      if (!c.IsEnabled() || c.IsDestroying()) continue;
+      if (FieldsOf fields = DrawnFields(c)) fields(c, w);
+    }
+    w.Mix(static_cast<std::uint64_t>(object.Children().size()));
+    for (const auto& child : object.Children()) self(self, *child);
+  };
+  for (const auto& root : engine.Roots()) visit(visit, *root);
+  w.Mix(static_cast<std::uint64_t>(engine.Roots().size()));
+  w.Mix(engine.Packages().Version());
   return w.Result();
 }
 

@@ -9,11 +9,25 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 
 namespace kestrova::platform {
 
+class Component;
 class Engine;
+class DigestWriter;
 
-std::uint64_t PictureDigest(const Engine& engine);
+class PictureDigest {
+ public:
+  std::uint64_t Compute(const Engine& engine);
+
+ private:
+  using FieldsOf = void (*)(Component&, DigestWriter&);  // null: not a drawn type
+  FieldsOf DrawnFields(const Component& c);
+
+  // What each component type contributes, found once per type (by its
+  // type_info, one per type in the program).
+  std::unordered_map<const void*, FieldsOf> _byType;
+};
 
 }  // namespace kestrova::platform
