@@ -129,6 +129,7 @@ void BM_StageIdleFrame(benchmark::State& state) {
   if (!stage || !stage->IsAvailableTouch()) state.SkipWithError("stage did not start");
   for (auto _ : state) bench.engine->Step(1.0f / 60.0f);
   state.counters["objects"] = static_cast<double>(bench.engine->ObjectCount());
+  state.counters["running"] = static_cast<double>(bench.engine->RunningComponentCount());
 }
 BENCHMARK(BM_StageIdleFrame)->Arg(500)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 

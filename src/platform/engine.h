@@ -92,6 +92,8 @@ class Engine {
     return nullptr;
   }
   std::size_t ObjectCount() const;
+  // Components the frame calls (see RefreshRunning): what an idle frame costs.
+  std::size_t RunningComponentCount() const { return _running.size(); }
   // Bumped by every change of an active flag or a parent, so objects can
   // cache whether they are active in the hierarchy.
   std::uint64_t ActivationEpoch() const { return _activationEpoch; }
