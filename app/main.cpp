@@ -2,7 +2,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 
@@ -13,6 +16,23 @@
 #include "platform/bounded_json.h"
 #include "platform/log.h"
 #include "platform/save_store.h"
+
+namespace {
+
+// The commands that draw run in the desktop executable next to this one;
+// returns only when it cannot be started.
+void HandOverToDesktop([[maybe_unused]] char** argv) {
+#ifdef KESTROVA_DESKTOP_EXECUTABLE
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return;
+  const std::filesystem::path desktop = self.parent_path() / KESTROVA_DESKTOP_EXECUTABLE;
+  execv(desktop.c_str(), argv);
+  std::cerr << "cannot start " << desktop.string() << "\n";
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"Kestrova, an escape-room game runtime"};
@@ -108,6 +128,9 @@ int main(int argc, char** argv) {
   packCommand->add_option("--out", packOut, "Output folder (the packaged data folder's Android/)")->required();
 
   CLI11_PARSE(app, argc, argv);
+  if (playCommand->parsed() || (runCommand->parsed() && (run.render || !run.screenshotFile.empty()))) {
+    HandOverToDesktop(argv);
+  }
   if (verbose) kestrova::platform::log::SetLevel(spdlog::level::trace);
 
   if (demoCommand->parsed()) {

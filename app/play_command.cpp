@@ -87,6 +87,7 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
     if (const std::optional<glm::vec2> point = BackKeyPoint(engine)) engine.Input().Tap(*point);
   };
   desktopOptions.mainCamera = [&engine] { return StageMainCamera(engine); };
+  desktopOptions.onFirstFrame = [&out] { out << "first frame drawn" << std::endl; };
   desktop::WindowError windowError;
   std::unique_ptr<desktop::DesktopApp> app = desktop::DesktopApp::Create(engine, desktopOptions, windowError);
   if (!app && scripts && windowError.failure == desktop::WindowFailure::NoDisplay) {
@@ -101,7 +102,9 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
   engine.SetShareService(std::make_unique<desktop::DesktopShareService>(engine.PackagedDataFolder()));
   InstallConsentService(engine, options.consentForm);
   if (!options.soundsFolder.empty()) {
-    engine.SetAudioBackend(std::make_unique<desktop::SdlAudioBackend>(desktop::SdlAudioSettings{options.soundsFolder}));
+    desktop::SdlAudioSettings audio{options.soundsFolder};
+    audio.openInBackground = true;  // a missing or slow device never holds up the window
+    engine.SetAudioBackend(std::make_unique<desktop::SdlAudioBackend>(audio));
   }
 
   CreateFirstStartRecords(engine);
@@ -139,7 +142,7 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
   const double perFrame = frames > 0 ? 1000.0 / frames : 0.0;
   out << frames << " frames in " << seconds << " s (" << (seconds > 0.0 ? frames / seconds : 0.0)
       << " per second; per frame " << stats.stepSeconds * perFrame << " ms in the game, "
-      << stats.drawSeconds * perFrame << " ms drawing)\n";
+      << stats.drawSeconds * perFrame << " ms drawing; " << stats.drawnFrames << " frames drawn)\n";
   return 0;
 #else
   (void)options;

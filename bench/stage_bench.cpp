@@ -1,6 +1,8 @@
-// Cost of a large stage: 100 rooms and 2,000 touch areas. Measures loading
-// the scene file, one idle frame of play, and one tap that runs a key event
-// (recorded and saved at once) and refreshes the room.
+// Cost of a large stage: 100 rooms and 2,000 touch areas (the idle frame also
+// at 500, 8,000 and 32,000 areas, to show how it grows). Measures loading the
+// scene file, one idle frame of play, and one tap that runs a key event
+// (recorded and saved at once) and refreshes the room; an engine with nothing
+// in it is the idle frame's floor.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -38,16 +40,16 @@ Json Rect(float x, float y, float w, float h, bool stretch = false) {
   return r;
 }
 
-std::string SyntheticStage() {
+std::string SyntheticStage(int rooms = kRooms) {
   Json cameras = Json::array();
   Json groups = Json::array();
-  for (int i = 0; i < kRooms; ++i) {
+  for (int i = 0; i < rooms; ++i) {
     cameras.push_back({{"name", RoomId(i)},
                        {"transform", {{"position", {i * 3.0f, 1.5f, 0.0f}}}},
                        {"components",
                         {{{"type", "RoomInfo"},
-                          {"leftRoomId", RoomId((i + kRooms - 1) % kRooms)},
-                          {"rightRoomId", RoomId((i + 1) % kRooms)}},
+                          {"leftRoomId", RoomId((i + rooms - 1) % rooms)},
+                          {"rightRoomId", RoomId((i + 1) % rooms)}},
                          {{"type", "Camera"}, {"enabled", false}}}}});
     Json areas = Json::array();
     for (int a = 0; a < kAreasPerRoom; ++a) {
@@ -175,14 +177,23 @@ void BM_StageLoadSceneFile(benchmark::State& state) {
 }
 BENCHMARK(BM_StageLoadSceneFile)->Unit(benchmark::kMillisecond);
 
+// The argument is the number of touch areas.
 void BM_StageIdleFrame(benchmark::State& state) {
   BenchStage bench;
-  StageManager* stage = bench.Play(SyntheticStage());
+  StageManager* stage = bench.Play(SyntheticStage(static_cast<int>(state.range(0)) / kAreasPerRoom));
   if (!stage || !stage->IsAvailableTouch()) state.SkipWithError("stage did not start");
   for (auto _ : state) bench.engine->Step(1.0f / 60.0f);
   state.counters["objects"] = static_cast<double>(bench.engine->ObjectCount());
+  state.counters["running"] = static_cast<double>(bench.engine->RunningComponentCount());
 }
-BENCHMARK(BM_StageIdleFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StageIdleFrame)->Arg(500)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
+
+// The floor of an idle frame: an engine with nothing to run.
+void BM_EmptyEngineFrame(benchmark::State& state) {
+  BenchStage bench;
+  for (auto _ : state) bench.engine->Step(1.0f / 60.0f);
+}
+BENCHMARK(BM_EmptyEngineFrame)->Unit(benchmark::kMicrosecond);
 
 // A press on a touch area whose key event is recorded, saved and followed by
 // a forced refresh of the current room's 20 areas.

@@ -10,6 +10,7 @@
 #include "desktop/text_renderer.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/picture_digest.h"
 #include "platform/save_store.h"
 #include "platform/ui_input.h"
 
@@ -49,6 +50,9 @@ std::unique_ptr<DesktopApp> DesktopApp::Create(platform::Engine& engine, Desktop
 
 bool DesktopApp::HandleEvents() {
   for (const WindowEvent& e : _window->PollEvents()) {
+    // Whatever the player does may show (a pressed button); and so does
+    // what the window went through.
+    _redrawRequested = true;
     switch (e.kind) {
       case WindowEvent::Kind::Quit:
         _quit = true;
@@ -74,12 +78,17 @@ bool DesktopApp::HandleEvents() {
       case WindowEvent::Kind::Screenshot:
         _screenshotRequested = true;
         break;
+      case WindowEvent::Kind::Exposed:
+        break;
     }
   }
   return !_quit;
 }
 
 void DesktopApp::Render() {
+  _redrawRequested = false;
+  _drawnDigest = _digest.Compute(_engine);
+  ++_stats.drawnFrames;
   const glm::ivec2 drawable = _window->DrawableSize();
   const PixelRect box = FitLetterbox(drawable);
   if (box.width > 0 && box.height > 0) {
@@ -120,12 +129,18 @@ std::string DesktopApp::RenderAndScreenshot(const std::filesystem::path& file) {
   return Screenshot(file);
 }
 
+bool DesktopApp::RenderIfChanged() {
+  if (!_redrawRequested && _digest.Compute(_engine) == _drawnDigest) return false;
+  Render();
+  return true;
+}
+
 void DesktopApp::PlayFrame(float seconds) {
   const auto started = std::chrono::steady_clock::now();
   HandleEvents();
   _engine.Step(seconds);
   const auto stepped = std::chrono::steady_clock::now();
-  Render();
+  RenderIfChanged();
   _stats.stepSeconds += std::chrono::duration<double>(stepped - started).count();
   _stats.drawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - stepped).count();
   ++_stats.frames;
@@ -144,18 +159,24 @@ int DesktopApp::Run() {
     delta = std::clamp(delta, 0.0f, _options.maxFrameSeconds);
     _engine.Step(delta);
     const Clock::time_point stepped = Clock::now();
-    Render();
+    const bool drew = RenderIfChanged();
     _stats.stepSeconds += std::chrono::duration<double>(stepped - now).count();
     _stats.drawSeconds += std::chrono::duration<double>(Clock::now() - stepped).count();
     ++_stats.frames;
     ++frames;
+    if (drew && _stats.drawnFrames == 1 && _options.onFirstFrame) _options.onFirstFrame();
     if (_options.maxFrames > 0 && frames >= _options.maxFrames) break;
-    // Without vsync the swap does not wait: pace to the engine's target rate.
-    const int target = _engine.Time().targetFrameRate;
-    if (!_window->HasVSync() && target > 0) {
-      std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(
-                                              std::chrono::duration<double>(1.0 / static_cast<double>(target))));
-    }
+    // A swap with vsync waited for the display already; otherwise (nothing
+    // drawn, or no vsync) sleep until the next frame is due, waking early
+    // for an event so input is answered at once.
+    // An engine without a target rate runs unthrottled while it draws.
+    const int rate = _engine.Time().targetFrameRate;
+    if (drew && (_window->HasVSync() || rate <= 0)) continue;
+    const int target = rate > 0 ? rate : 60;
+    const Clock::time_point due =
+        now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
+    if (wait > 0) _window->WaitForEvent(static_cast<int>(wait));
   }
   return frames;
 }

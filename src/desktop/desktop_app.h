@@ -6,6 +6,7 @@
 // screen are callbacks the app passes in.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <glm/vec2.hpp>
 
 #include "desktop/window.h"
+#include "platform/picture_digest.h"
 
 namespace kestrova::platform {
 class Camera;
@@ -35,6 +37,8 @@ struct DesktopOptions {
   std::function<const platform::Camera*()> mainCamera;
   // Where F12 writes its pictures; empty: the engine's save folder.
   std::filesystem::path screenshotFolder;
+  // Called once the frame loop has shown its first picture (start-up timing).
+  std::function<void()> onFirstFrame;
   // The frame loop stops after this many frames (0: when the window closes).
   int maxFrames = 0;
   // The longest step one frame may push, in seconds, so a stall (a dragged
@@ -45,6 +49,7 @@ struct DesktopOptions {
 // Where the frame loop's time went.
 struct FrameStats {
   int frames = 0;
+  int drawnFrames = 0;  // frames whose picture changed (the others are not drawn)
   double stepSeconds = 0.0;  // inside Engine::Step
   double drawSeconds = 0.0;  // drawing, presenting and swapping
 };
@@ -74,12 +79,19 @@ class DesktopApp {
   std::string RenderAndScreenshot(const std::filesystem::path& file);
 
   // One frame of a scripted run: the window's events, a step of `seconds`
-  // of game time, a picture.
+  // of game time, and a picture when it changed.
   void PlayFrame(float seconds);
 
-  // The frame loop: events, a step of real time, a picture, until the window
-  // closes (or maxFrames). Returns the number of frames played.
+  // The frame loop: events, a step of real time, a picture when something
+  // visible changed, until the window closes (or maxFrames). Between frames
+  // it sleeps until the next one is due or an event comes. Returns the
+  // number of frames played.
   int Run();
+
+  // Draws when the picture would differ from the last one drawn: the
+  // engine's picture digest moved, or input, a key or the window asked for
+  // it. True when it drew.
+  bool RenderIfChanged();
 
   // Where the pointer is, in logical coordinates.
   glm::vec2 PointerPosition() const { return _pointer; }
@@ -102,6 +114,9 @@ class DesktopApp {
   glm::vec2 _pointer{-1.0f};
   bool _quit = false;
   bool _screenshotRequested = false;
+  bool _redrawRequested = true;  // nothing drawn yet
+  platform::PictureDigest _digest;
+  std::uint64_t _drawnDigest = 0;
   int _screenshotCount = 0;
   FrameStats _stats;
 };

@@ -397,6 +397,10 @@ void SceneRenderer::Draw(platform::Engine& engine, const platform::Camera& camer
   _blended.clear();
   _lights.clear();
   for (const auto& root : engine.Roots()) Collect(*root, glm::mat4(1.0f));
+  // Opaque things nearest first, so the depth test skips what they hide
+  // instead of shading it and painting over it (equal depths keep the
+  // scene's order).
+  std::stable_sort(_opaque.begin(), _opaque.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
   // Farthest first, so nearer see-through things cover farther ones.
   std::stable_sort(_blended.begin(), _blended.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
 

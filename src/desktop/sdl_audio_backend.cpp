@@ -224,22 +224,47 @@ void VoiceMixer::Render(float* out, std::size_t frames) {
 SdlAudioBackend::SdlAudioBackend(SdlAudioSettings settings) : _settings(std::move(settings)) {
   if (!_settings.openDevice) {
     _deviceError = "no device was asked for";
-  } else if (!OpenDevice()) {
-    KLOG_INFO(kLog, "no audio device ({}); sound is silent", _deviceError);
-    CloseDevice();
+  } else if (_settings.openInBackground) {
+    _opening = std::thread([this] {
+      _openedOk = OpenDevice(_openedRate, _openedChannels);
+      // A failed open is wound down here too: quitting SDL's audio waits
+      // for its thread.
+      if (!_openedOk) CloseDevice();
+      _openingDone.store(true, std::memory_order_release);
+    });
+  } else {
+    int rate = 0;
+    int channels = 0;
+    if (OpenDevice(rate, channels)) {
+      AttachMixer(rate, channels);
+    } else {
+      KLOG_INFO(kLog, "no audio device ({}); sound is silent", _deviceError);
+      CloseDevice();
+    }
   }
 }
 
-SdlAudioBackend::~SdlAudioBackend() { CloseDevice(); }
+SdlAudioBackend::~SdlAudioBackend() {
+  if (_opening.joinable()) _opening.join();
+  CloseDevice();
+}
 
-bool SdlAudioBackend::OpenDevice() {
+void SdlAudioBackend::FinishOpening() {
+  if (!_opening.joinable() || !_openingDone.load(std::memory_order_acquire)) return;
+  _opening.join();
+  if (_openedOk) {
+    AttachMixer(_openedRate, _openedChannels);
+  } else {
+    KLOG_INFO(kLog, "no audio device ({}); sound is silent", _deviceError);
+  }
+}
+
+bool SdlAudioBackend::OpenDevice(int& rate, int& channels) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     _deviceError = std::string("SDL audio: ") + SDL_GetError();
     return false;
   }
   _audioInitialized = true;
-  int rate = 0;
-  int channels = 0;
   Uint16 format = 0;
   if (Mix_QuerySpec(&rate, &format, &channels) != 0) {
     // The mixer has one music hook, and somebody else holds the device.
@@ -258,10 +283,22 @@ bool SdlAudioBackend::OpenDevice() {
     _deviceError = "the device did not take 32-bit float samples";
     return false;
   }
+  return true;
+}
+
+void SdlAudioBackend::AttachMixer(int rate, int channels) {
   _mixer = std::make_unique<VoiceMixer>(channels, rate);
+  // Voices started while the device was opening go on from where their
+  // clocks are.
+  for (const auto& [id, live] : _voices) {
+    const VoiceState& v = live.state;
+    if (auto pcm = Decode(v.clip, Entry(v.clip))) {
+      _mixer->Start(id, std::move(pcm), v.level, v.pitch, v.loop, v.position);
+      if (v.paused) _mixer->SetPaused(id, true);
+    }
+  }
   Mix_HookMusic(&SdlAudioBackend::MixCallback, this);
   KLOG_INFO(kLog, "audio device \"{}\": {} Hz, {} channels", SDL_GetCurrentAudioDriver(), rate, channels);
-  return true;
 }
 
 void SdlAudioBackend::CloseDevice() {
@@ -350,6 +387,7 @@ std::shared_ptr<const PcmClip> SdlAudioBackend::Decode(std::string_view clip, Cl
 }
 
 platform::AudioBackend::VoiceId SdlAudioBackend::StartVoice(const VoiceRequest& request) {
+  FinishOpening();
   if (request.clip.empty()) return 0;
   ClipEntry& entry = Entry(request.clip);
   if (entry.seconds <= 0.0f) return 0;
@@ -411,6 +449,7 @@ std::optional<SdlAudioBackend::VoiceState> SdlAudioBackend::Voice(VoiceId voice)
 }
 
 void SdlAudioBackend::Update(const platform::FrameTime& time) {
+  FinishOpening();
   const float elapsed = std::max(time.unscaledDeltaTime, 0.0f);
   for (auto it = _voices.begin(); it != _voices.end();) {
     const VoiceId id = it->first;

@@ -14,6 +14,7 @@
 // runs the same with or without sound.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/audio.h"
@@ -108,6 +110,10 @@ struct SdlAudioSettings {
   bool openDevice = true;              // false: silent from the start
   int frequency = 44100;               // asked of the device; it may choose another
   int bufferFrames = 1024;             // device buffer, in frames
+  // Opens the device on a thread of its own, so a slow or missing device
+  // never holds up the caller; sounds started meanwhile join the device
+  // where their clocks are once it is open.
+  bool openInBackground = false;
 };
 
 class SdlAudioBackend final : public platform::AudioBackend {
@@ -138,9 +144,20 @@ class SdlAudioBackend final : public platform::AudioBackend {
   void SetVoicePitch(VoiceId voice, float pitch) override;
 
   // Whether sound reaches a device; false when working silently.
-  bool HasDevice() const { return _mixer != nullptr; }
-  // Why there is no device ("" with one).
-  const std::string& DeviceError() const { return _deviceError; }
+  bool HasDevice() const {
+    const_cast<SdlAudioBackend*>(this)->FinishOpening();
+    return _mixer != nullptr;
+  }
+  // Whether the device is still being opened in the background.
+  bool IsOpening() const {
+    const_cast<SdlAudioBackend*>(this)->FinishOpening();
+    return _opening.joinable();
+  }
+  // Why there is no device ("" with one, or while it is opening).
+  const std::string& DeviceError() const {
+    static const std::string kNone;
+    return IsOpening() ? kNone : _deviceError;
+  }
   // The device's layout (0 without a device).
   int DeviceChannels() const { return _mixer ? _mixer->Channels() : 0; }
   int DeviceRate() const { return _mixer ? _mixer->Rate() : 0; }
@@ -165,7 +182,14 @@ class SdlAudioBackend final : public platform::AudioBackend {
     bool decodeFailed = false;
   };
 
-  bool OpenDevice();
+  // Opens SDL's audio and the mixer's device; the device's rate and
+  // channels on success. Touches no voice state (it may run on the opening
+  // thread).
+  bool OpenDevice(int& rate, int& channels);
+  // Makes the mixer for an open device and hands it the live voices.
+  void AttachMixer(int rate, int channels);
+  // Takes the background opening's result once it is there.
+  void FinishOpening();
   void CloseDevice();
   ClipEntry& Entry(std::string_view clip) const;
   std::shared_ptr<const PcmClip> Decode(std::string_view clip, ClipEntry& entry);
@@ -177,6 +201,11 @@ class SdlAudioBackend final : public platform::AudioBackend {
   bool _mixInitialized = false;    // Mix_Init ran: Mix_Quit is due
   bool _mixerOpened = false;       // Mix_OpenAudioDevice succeeded
   std::unique_ptr<VoiceMixer> _mixer;
+  std::thread _opening;
+  std::atomic<bool> _openingDone{false};
+  bool _openedOk = false;  // written by the opening thread before _openingDone
+  int _openedRate = 0;
+  int _openedChannels = 0;
   struct LiveVoice {
     VoiceState state;
     std::int64_t startedFrame = 0;  // its clock does not run in the frame it started in

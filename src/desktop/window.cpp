@@ -184,6 +184,8 @@ std::vector<WindowEvent> Window::PollEvents() {
   return out;
 }
 
+bool Window::WaitForEvent(int timeoutMs) { return SDL_WaitEventTimeout(nullptr, std::max(0, timeoutMs)) == 1; }
+
 bool Window::PushMouseEvent(WindowEvent::Kind kind, glm::vec2 logicalPoint) {
   const glm::vec2 at = LogicalToWindow(logicalPoint, Size(), DrawableSize());
   const glm::ivec2 point{static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y))};
@@ -256,8 +258,20 @@ void Window::Translate(const void* sdlEvent, std::vector<WindowEvent>& out) {
       out.push_back({WindowEvent::Kind::Quit});
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == SDL_GetWindowID(_window)) {
-        out.push_back({WindowEvent::Kind::Quit});
+      if (e.window.windowID != SDL_GetWindowID(_window)) break;
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          out.push_back({WindowEvent::Kind::Quit});
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          out.push_back({WindowEvent::Kind::Exposed});
+          break;
+        default:
+          break;
       }
       break;
     case SDL_KEYDOWN:

@@ -87,6 +87,7 @@ struct WindowEvent {
     ToggleFullscreen,  // F11
     Back,              // Escape or the system back key
     Screenshot,        // F12
+    Exposed,           // shown, uncovered, resized: the picture must be drawn again
   };
   Kind kind = Kind::Quit;
   glm::vec2 position{0.0f};  // logical coordinates, for pointer events
@@ -118,6 +119,9 @@ class Window {
   // Takes every pending event off SDL's queue and returns the ones the frame
   // loop cares about, pointer positions already in logical coordinates.
   std::vector<WindowEvent> PollEvents();
+  // Sleeps until an event arrives or `timeoutMs` passed (the event stays
+  // queued for PollEvents). True when an event is waiting.
+  bool WaitForEvent(int timeoutMs);
   // Shows what was drawn to the default framebuffer.
   void Swap();
 

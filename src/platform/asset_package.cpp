@@ -329,6 +329,7 @@ AssetPackage* AssetPackages::Load(std::string name, const std::filesystem::path&
   if (!package) return nullptr;
   KLOG_DEBUG(kLog, "{}: asset package \"{}\" loaded", source, package->Name());
   _packages.push_back(std::move(package));
+  ++_version;
   return _packages.back().get();
 }
 
@@ -345,6 +346,7 @@ bool AssetPackages::Unload(std::string_view name, bool unloadAllLoadedObjects) {
   // Out of the list before it goes, so nothing finds a package being freed.
   std::unique_ptr<AssetPackage> package = std::move(*it);
   _packages.erase(it);
+  ++_version;
   if (unloadAllLoadedObjects) package->DestroyLoadedObjects();
   return true;
 }
@@ -352,6 +354,7 @@ bool AssetPackages::Unload(std::string_view name, bool unloadAllLoadedObjects) {
 void AssetPackages::UnloadAll(bool unloadAllLoadedObjects) {
   std::vector<std::unique_ptr<AssetPackage>> packages = std::move(_packages);
   _packages.clear();
+  ++_version;
   if (unloadAllLoadedObjects) {
     for (auto& package : packages) package->DestroyLoadedObjects();
   }

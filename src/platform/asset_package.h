@@ -171,6 +171,8 @@ class AssetPackages {
   AssetPackage* Find(std::string_view name) const;
   // Unloads the package of that name; false when none is loaded.
   bool Unload(std::string_view name, bool unloadAllLoadedObjects);
+  // Changes whenever a package is loaded or unloaded (what can be drawn changed).
+  std::uint64_t Version() const { return _version; }
   void UnloadAll(bool unloadAllLoadedObjects);
   // In load order.
   std::vector<std::string> LoadedNames() const;
@@ -179,6 +181,7 @@ class AssetPackages {
  private:
   AssetPackageLimits _limits;
   std::vector<std::unique_ptr<AssetPackage>> _packages;
+  std::uint64_t _version = 0;
 };
 
 // ---- authoring (tools and tests) ----

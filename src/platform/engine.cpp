@@ -1,6 +1,7 @@
 #include "platform/engine.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -78,6 +79,84 @@ Engine::~Engine() {
 void Engine::RegisterLive(Component& component) {
   _live.push_back(&component);
   component._registered = true;
+  component._order = _nextOrder++;
+}
+
+namespace {
+bool WantsFrameCalls(const Component& c, bool registered, bool hasTasks, bool started, bool hasUpdate,
+                     bool hasLateUpdate) {
+  if (!registered || c.IsDestroying()) return false;
+  if (hasTasks) return true;
+  return c.IsActiveAndEnabled() && (!started || hasUpdate || hasLateUpdate);
+}
+}  // namespace
+
+std::vector<Component*>::iterator Engine::RunningPosition(std::uint64_t order) {
+  return std::lower_bound(_running.begin(), _running.end(), order,
+                          [](const Component* c, std::uint64_t o) { return c->_order < o; });
+}
+
+void Engine::RefreshRunning(Component& c) {
+  const bool wanted =
+      WantsFrameCalls(c, c._registered, !c._tasks.empty(), c._started, c._hasUpdate, c._hasLateUpdate);
+  if (wanted == c._running) return;
+  if (!wanted) {
+    RemoveRunning(c);
+    return;
+  }
+  // Mostly new components: at the end.
+  if (_running.empty() || _running.back()->_order < c._order) {
+    _running.push_back(&c);
+  } else {
+    _running.insert(RunningPosition(c._order), &c);
+  }
+  c._running = true;
+  ++_runningEdits;
+}
+
+void Engine::RemoveRunning(Component& c) {
+  if (!c._running) return;
+  auto it = RunningPosition(c._order);
+  if (it != _running.end() && *it == &c) _running.erase(it);
+  c._running = false;
+  ++_runningEdits;
+}
+
+template <class F>
+void Engine::ForEachRunning(std::uint64_t frameEnd, F&& call) {
+  std::size_t index = 0;
+  std::uint64_t edits = _runningEdits;
+  std::uint64_t lastOrder = 0;
+  for (;;) {
+    if (edits != _runningEdits) {
+      // Calls added or removed components: continue after the last one called.
+      index = static_cast<std::size_t>(
+          std::upper_bound(_running.begin(), _running.end(), lastOrder,
+                           [](std::uint64_t o, const Component* c) { return o < c->_order; }) -
+          _running.begin());
+      edits = _runningEdits;
+    }
+    if (index >= _running.size() || _running[index]->_order >= frameEnd) return;
+    Component& c = *_running[index];
+    lastOrder = c._order;
+    ++index;
+    call(c);
+  }
+}
+
+void Engine::CheckRunningList() const {
+#ifndef NDEBUG
+  for (const Component* c : _live) {
+    if (c == nullptr) continue;
+    const bool needsCall = !c->IsDestroying() && (!c->_tasks.empty() || c->IsActiveAndEnabled());
+    const bool wanted = needsCall && (!c->_tasks.empty() || !c->_started || c->_hasUpdate || c->_hasLateUpdate);
+    if (wanted && !c->_running) {
+      KLOG_ERROR("engine", "{} on \"{}\" needs frame calls but is not in the running list", c->TypeName(),
+                 c->_gameObject ? c->_gameObject->Path() : std::string("?"));
+      std::abort();
+    }
+  }
+#endif
 }
 
 void Engine::UnregisterLive(Component& component) {
@@ -90,6 +169,7 @@ void Engine::UnregisterLive(Component& component) {
   }
   component._registered = false;
   _liveHasGaps = true;
+  RemoveRunning(component);
 }
 
 void Engine::Step(float deltaSeconds) {
@@ -105,29 +185,29 @@ void Engine::Step(float deltaSeconds) {
 
   RunPendingLoads();
 
-  // Components added during this frame wait for the next one. The list only
-  // grows during a frame (freed components leave a null behind).
-  const std::size_t count = _live.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    Component* c = _live[i];
-    if (c && !c->_started && c->IsActiveAndEnabled()) {
-      c->_started = true;
-      c->Start();
+  CheckRunningList();
+  // Only what runs is walked: the running list, in creation order, so the
+  // calls come in the order they would over every component. Components
+  // added during this frame wait for the next one.
+  const std::uint64_t frameEnd = _nextOrder;
+  // A hook may free its own component: nothing touches it after the call
+  // (the base Update and LateUpdate take a component off the list).
+  ForEachRunning(frameEnd, [](Component& c) {
+    if (!c._started && c.IsActiveAndEnabled()) {
+      c._started = true;
+      c.Start();
     }
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    Component* c = _live[i];
-    if (c && c->_started && c->IsActiveAndEnabled()) c->Update();
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    Component* c = _live[i];
-    if (c && !c->_tasks.empty() && !c->_destroying && c->_gameObject->ActiveInHierarchy()) c->TickTasks(_time);
-  }
+  });
+  ForEachRunning(frameEnd, [](Component& c) {
+    if (c._started && c.IsActiveAndEnabled()) c.Update();
+  });
+  ForEachRunning(frameEnd, [this](Component& c) {
+    if (!c._tasks.empty() && !c._destroying && c._gameObject->ActiveInHierarchy()) c.TickTasks(_time);
+  });
   _tweens->Update(_time);
-  for (std::size_t i = 0; i < count; ++i) {
-    Component* c = _live[i];
-    if (c && c->_started && c->IsActiveAndEnabled()) c->LateUpdate();
-  }
+  ForEachRunning(frameEnd, [](Component& c) {
+    if (c._started && c.IsActiveAndEnabled()) c.LateUpdate();
+  });
   _inFrame = false;
   FlushDestroyed();
   RunPendingLoads();
@@ -204,10 +284,11 @@ void Engine::FlushDestroyed() {
     for (std::size_t i = 0; i < _roots.size(); ++i) runHooks(*_roots[i]);
   }
   _flushing = false;
-  std::erase_if(_live, [](Component* c) {
+  std::erase_if(_live, [this](Component* c) {
     if (c == nullptr) return true;
     if (!c->_destroying) return false;
     c->_registered = false;
+    RemoveRunning(*c);
     return true;
   });
   std::function<void(GameObject&)> prune = [&](GameObject& o) {

@@ -92,6 +92,8 @@ class Engine {
     return nullptr;
   }
   std::size_t ObjectCount() const;
+  // Components the frame calls (see RefreshRunning): what an idle frame costs.
+  std::size_t RunningComponentCount() const { return _running.size(); }
   // Bumped by every change of an active flag or a parent, so objects can
   // cache whether they are active in the hierarchy.
   std::uint64_t ActivationEpoch() const { return _activationEpoch; }
@@ -131,6 +133,7 @@ class Engine {
   UiInput& Input() { return *_input; }
   // The content packages loaded so far (asset_package.h).
   AssetPackages& Packages() { return *_packages; }
+  const AssetPackages& Packages() const { return *_packages; }
   // Sound output: a NullAudioBackend until another is installed.
   AudioBackend& Audio() { return *_audio; }
   // Installs a back end (null: a new NullAudioBackend). What played on the
@@ -169,6 +172,19 @@ class Engine {
 
   void RegisterLive(Component& component);
   void UnregisterLive(Component& component);
+  // Puts `component` into, or takes it out of, the list the frame walks:
+  // the components that are active and enabled and still need a Start, an
+  // Update or a LateUpdate, and those with timed tasks. Called wherever one
+  // of those conditions may have changed.
+  void RefreshRunning(Component& component);
+  void RemoveRunning(Component& component);
+  std::vector<Component*>::iterator RunningPosition(std::uint64_t order);
+  // Calls `call` for each component of the running list made before
+  // `frameEnd`, in creation order, while the list may change under it.
+  template <class F>
+  void ForEachRunning(std::uint64_t frameEnd, F&& call);
+  // Debug builds: every component that the frame would call is listed.
+  void CheckRunningList() const;
   void MarkDestroyed() { _destroyPending = true; }
   bool BuildScene(std::string_view sceneName, const std::string& text, std::string_view fileName,
                   std::vector<std::unique_ptr<GameObject>>& roots);
@@ -190,6 +206,11 @@ class Engine {
   std::unique_ptr<AdsService> _ads;
   std::vector<std::unique_ptr<GameObject>> _roots;
   std::vector<Component*> _live;  // creation order; null once destroyed
+  // What the frame calls, in creation order (a subset of _live); _runningEdits
+  // counts its changes so a pass can tell when to find its place again.
+  std::vector<Component*> _running;
+  std::uint64_t _runningEdits = 0;
+  std::uint64_t _nextOrder = 1;
   std::string _activeScene;
   std::vector<std::string> _lastSceneErrors;
   std::vector<PendingLoad> _pendingLoads;

@@ -26,14 +26,28 @@ bool Component::IsActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
   if (_enabled == enabled) return;
   _enabled = enabled;
-  if (!_gameObject || !_gameObject->ActiveInHierarchy() || !_awoken || _destroying) return;
-  if (enabled && !_enabledCalled) {
-    _enabledCalled = true;
-    OnEnable();
-  } else if (!enabled && _enabledCalled) {
-    _enabledCalled = false;
-    OnDisable();
+  if (!_gameObject) return;
+  if (_gameObject->ActiveInHierarchy() && _awoken && !_destroying) {
+    if (enabled && !_enabledCalled) {
+      _enabledCalled = true;
+      OnEnable();
+    } else if (!enabled && _enabledCalled) {
+      _enabledCalled = false;
+      OnDisable();
+    }
   }
+  _gameObject->GetEngine().RefreshRunning(*this);
+}
+
+// Taken off the list from in here: after a call the frame must not touch the
+// component, which its own hook may have freed.
+void Component::Update() {
+  _hasUpdate = false;
+  if (_gameObject) GetEngine().RefreshRunning(*this);
+}
+void Component::LateUpdate() {
+  _hasLateUpdate = false;
+  if (_gameObject) GetEngine().RefreshRunning(*this);
 }
 
 void Component::Destroy() {
@@ -57,6 +71,7 @@ TaskId Component::StartTask(Task task) {
   // or stopped every task: then this one is stopped with the others.
   if (_destroying || _stopAllCount != stopsBefore || !_gameObject->ActiveInHierarchy()) return id;
   _tasks.push_back(RunningTask{id, std::move(task), Time().frameCount});
+  GetEngine().RefreshRunning(*this);
   return id;
 }
 
@@ -64,13 +79,19 @@ void Component::StopTask(TaskId id) {
   for (auto& t : _tasks) {
     if (t.id == id) t.stopped = true;
   }
-  if (!_tickingTasks) std::erase_if(_tasks, [](const RunningTask& t) { return t.stopped; });
+  if (!_tickingTasks) {
+    std::erase_if(_tasks, [](const RunningTask& t) { return t.stopped; });
+    if (_gameObject) GetEngine().RefreshRunning(*this);
+  }
 }
 
 void Component::StopAllTasks() {
   ++_stopAllCount;
   for (auto& t : _tasks) t.stopped = true;
-  if (!_tickingTasks) _tasks.clear();
+  if (!_tickingTasks) {
+    _tasks.clear();
+    if (_gameObject) GetEngine().RefreshRunning(*this);
+  }
 }
 
 bool Component::IsTaskRunning(TaskId id) const {
@@ -98,6 +119,7 @@ void Component::TickTasks(const FrameTime& time) {
   }
   _tickingTasks = false;
   std::erase_if(_tasks, [](const RunningTask& t) { return t.stopped; });
+  GetEngine().RefreshRunning(*this);
 }
 
 // ---- GameObject ----
@@ -154,6 +176,7 @@ void GameObject::ActivateComponent(Component& c) {
     c._enabledCalled = true;
     c.OnEnable();
   }
+  _engine.RefreshRunning(c);
 }
 
 void GameObject::DeactivateComponent(Component& c) {
@@ -163,6 +186,7 @@ void GameObject::DeactivateComponent(Component& c) {
   }
   // Unless OnDisable brought the object straight back.
   if (!ActiveInHierarchy()) c.StopAllTasks();
+  _engine.RefreshRunning(c);
 }
 
 GameObject& GameObject::AddChild(std::string name) {

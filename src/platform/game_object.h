@@ -70,8 +70,10 @@ class Component : public Lifetime {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // The base versions only tell the engine that the type has none, so it
+  // stops calling them (overrides need not call these).
+  virtual void Update();
+  virtual void LateUpdate();
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
@@ -97,6 +99,10 @@ class Component : public Lifetime {
   bool _hooksDone = false;  // OnDisable/OnDestroy ran for the destruction
   bool _tickingTasks = false;
   bool _registered = false;  // in the engine's frame list
+  bool _running = false;     // in the engine's list of what the frame calls
+  bool _hasUpdate = true;    // until the base Update runs
+  bool _hasLateUpdate = true;
+  std::uint64_t _order = 0;  // creation order in the engine, from 1
   std::uint64_t _stopAllCount = 0;  // tells StartTask that its task's first run stopped everything
   TaskId _nextTaskId = 1;
   std::vector<RunningTask> _tasks;

@@ -381,6 +381,40 @@ TEST_F(SceneRendererTest, LightsAndEmissionShadeTheFrontFace) {
   }
 }
 
+// Opaque meshes are drawn nearest first, so what they hide is never shaded:
+// two walls filling the picture shade each pixel once, whichever was made
+// first, and the nearer one shows.
+TEST_F(SceneRendererTest, OpaqueMeshesDrawNearestFirst) {
+  struct Case {
+    const char* name;
+    bool nearMadeFirst;
+  };
+  const Case cases[] = {{"near_made_first", true}, {"far_made_first", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto wall = [this](const char* name, float z, glm::vec4 color) {
+      AddMesh(name, {0, 0, z}, color, MeshKind::Quad).GetTransform().SetLocalScale(glm::vec3(20, 20, 1));
+    };
+    if (c.nearMadeFirst) wall("Near", 3, {1, 0, 0, 1});
+    wall("Far", 6, {0, 0, 1, 1});
+    if (!c.nearMadeFirst) wall("Near", 3, {1, 0, 0, 1});
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+    const auto pixels = Render(std::string("front_to_back_") + c.name);
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint shaded = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &shaded);
+    glDeleteQueries(1, &query);
+    EXPECT_EQ(shaded, static_cast<GLuint>(kWidth * kHeight)) << "fragments that passed the depth test";
+    EXPECT_TRUE(Near(Centre(pixels), kRed));
+    for (const auto& root : _engine->Roots()) {
+      if (root.get() != &_camera->GetGameObject()) root->Destroy();
+    }
+    _engine->FlushDestroyed();
+  }
+}
+
 // See-through meshes and sprites blend over what is behind them, farthest
 // first whatever order they were made in, and hide behind opaque meshes.
 TEST_F(SceneRendererTest, SpritesBlendBackToFront) {

@@ -538,6 +538,39 @@ TEST(SdlAudioBackendTest, OnTheDummyDeviceVoicesArePlayedOut) {
   EXPECT_TRUE(backend.Voice(loop).has_value());
 }
 
+// Opened in the background, the device is taken up on a later frame; a voice
+// started before that keeps its clock meanwhile and is heard from where it is.
+// A driver that fails leaves the back end silent, as a synchronous open does.
+TEST(SdlAudioBackendTest, ADeviceOpenedInTheBackgroundTakesUpTheVoicesStartedMeanwhile) {
+  SoundsFolder sounds;
+  struct Case {
+    const char* driver;
+    bool device;
+  };
+  for (const Case& c : {Case{"dummy", true}, Case{"no_such_driver", false}}) {
+    SCOPED_TRACE(c.driver);
+    ScopedEnv driver("SDL_AUDIODRIVER", c.driver);
+    SdlAudioSettings settings{sounds.Path(), true, 22050, 256};
+    settings.openInBackground = true;
+    SdlAudioBackend backend(settings);
+    const auto loop = backend.StartVoice({"B", "long", false, 1.0f, true, 1.0f, 0.25f});
+    ASSERT_NE(loop, 0u);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::int64_t frame = 1;
+    while (backend.IsOpening() && std::chrono::steady_clock::now() < deadline) {
+      RunFrame(backend, frame++, 0.0f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(backend.HasDevice(), c.device) << backend.DeviceError();
+    ASSERT_TRUE(backend.Voice(loop).has_value());
+    if (!c.device) {
+      EXPECT_FLOAT_EQ(backend.Voice(loop)->position, 0.25f);
+      continue;
+    }
+    EXPECT_GE(WaitUntilPlayedTo(backend, loop, 0.5f), 0.5f) << "heard on from its offset";
+  }
+}
+
 // SDL's "disk" driver writes what the device would play to a file: the
 // back end's voices are in it, at their level.
 TEST(SdlAudioBackendTest, WhatIsPlayedReachesTheDevice) {

@@ -354,6 +354,54 @@ TEST_F(DesktopAppTest, EscapeCallsBackAndF12WritesAScreenshotAfterTheFrame) {
   EXPECT_EQ(_app->NextScreenshotPath(), _saves.Path() / "shots" / "screenshot-0002.png");
 }
 
+// A frame is drawn only when its picture would differ from the last one
+// drawn: what is shown changed, or input or the window asked for it. A still
+// room draws nothing.
+TEST_F(DesktopAppTest, FramesAreDrawnOnlyWhenThePictureChanges) {
+  platform::GameObject& canvasObject = Engine().CreateObject("Canvas");
+  canvasObject.AddComponent<platform::Canvas>();
+  canvasObject.AddComponent<platform::RectTransform>();
+  platform::GameObject& panel = canvasObject.AddChild("Panel");
+  auto& rect = panel.AddComponent<platform::RectTransform>();
+  rect.SetSizeDelta({200.0f, 200.0f});
+  auto& image = panel.AddComponent<platform::Image>();
+  image.color = {1.0f, 0.0f, 0.0f, 1.0f};
+  platform::GameObject& hidden = canvasObject.AddChild("Hidden");
+  hidden.AddComponent<platform::RectTransform>().SetAnchoredPosition({0.0f, -300.0f});
+  auto& hiddenText = hidden.AddComponent<platform::Text>();
+  hidden.SetActive(false);
+  auto& label = canvasObject.AddChild("Label").AddComponent<platform::Text>();
+  label.GetGameObject().AddComponent<platform::RectTransform>().SetAnchoredPosition({0.0f, 300.0f});
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"the first frame", [] {}, true},
+      {"a still frame", [] {}, false},
+      {"another still frame", [] {}, false},
+      {"a colour", [&] { image.color = {0.0f, 0.0f, 1.0f, 1.0f}; }, true},
+      {"the same colour again", [&] { image.color = {0.0f, 0.0f, 1.0f, 1.0f}; }, false},
+      {"a move", [&] { rect.SetAnchoredPosition({10.0f, 0.0f}); }, true},
+      {"a text", [&] { label.text = "Hello"; }, true},
+      {"a text under a hidden object", [&] { hiddenText.text = "unseen"; }, false},
+      {"an object shown", [&] { hidden.SetActive(true); }, true},
+      {"a component switched off", [&] { image.SetEnabled(false); }, true},
+      {"a component switched on", [&] { image.SetEnabled(true); }, true},
+      {"the mouse moving", [] { PushMouse(SDL_MOUSEMOTION, 100, 100); }, true},
+      {"still after the mouse", [] {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = _app->Stats().drawnFrames;
+    c.change();
+    _app->PlayFrame(1.0f / 60.0f);
+    EXPECT_EQ(_app->Stats().drawnFrames - before, c.drawn ? 1 : 0);
+  }
+}
+
 TEST_F(DesktopAppTest, TheFrameLoopStepsTheEngineWithBoundedRealTimeUntilClosed) {
   auto& recorder = Engine().CreateObject("Clock").AddComponent<DeltaRecorder>();
   DesktopOptions options;

@@ -1,0 +1,116 @@
+#include "platform/picture_digest.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
+
+#include "platform/asset_package.h"
+#include "platform/engine.h"
+#include "platform/scene3d.h"
+#include "platform/ui.h"
+
+namespace kestrova::platform {
+
+// Mixes the visited values into 64 bits; it goes through the same Fields()
+// lists as the scene reader, so a field added to a drawn type is in the
+// digest too.
+class DigestWriter {
+ public:
+  void Mix(std::uint64_t v) {
+    _hash ^= v + 0x9e3779b97f4a7c15ull + (_hash << 6) + (_hash >> 2);
+    _hash *= 0xff51afd7ed558ccdull;
+  }
+  void Mix(float v) {
+    std::uint32_t bits = 0;
+    static_assert(sizeof bits == sizeof v);
+    __builtin_memcpy(&bits, &v, sizeof v);
+    Mix(static_cast<std::uint64_t>(bits));
+  }
+  void Mix(const void* p) { Mix(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p))); }
+
+  template <class T>
+  void operator()(const char*, T& value) {
+    if constexpr (std::is_same_v<T, std::string>) {
+      Mix(static_cast<std::uint64_t>(std::hash<std::string_view>{}(value)));
+    } else if constexpr (std::is_floating_point_v<T>) {
+      Mix(static_cast<float>(value));
+    } else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
+      Mix(static_cast<std::uint64_t>(value));
+    } else if constexpr (requires { value.length(); value[0]; }) {
+      // glm vectors and quaternions
+      for (typename T::length_type i = 0; i < value.length(); ++i) Mix(static_cast<float>(value[i]));
+    } else if constexpr (requires { value.Fields(*this); }) {
+      value.Fields(*this);
+    }
+    // Anything else (references to other objects, events) is not drawn.
+  }
+
+  std::uint64_t Result() const { return _hash; }
+
+ private:
+  std::uint64_t _hash = 0xcbf29ce484222325ull;
+};
+
+namespace {
+
+template <class T>
+void FieldsAs(Component& c, DigestWriter& w) {
+  static_cast<T&>(c).Fields(w);
+}
+
+template <class T>
+bool Is(const Component& c) {
+  return dynamic_cast<const T*>(&c) != nullptr;
+}
+
+}  // namespace
+
+PictureDigest::FieldsOf PictureDigest::DrawnFields(const Component& c) {
+  const void* type = &typeid(c);
+  if (auto it = _byType.find(type); it != _byType.end()) return it->second;
+  FieldsOf fields = nullptr;
+  if (Is<RectTransform>(c)) fields = &FieldsAs<RectTransform>;
+  else if (Is<Image>(c)) fields = &FieldsAs<Image>;
+  else if (Is<Text>(c)) fields = &FieldsAs<Text>;
+  else if (Is<CanvasGroup>(c)) fields = &FieldsAs<CanvasGroup>;
+  else if (Is<Canvas>(c)) fields = &FieldsAs<Canvas>;
+  else if (Is<MeshRenderer>(c)) fields = &FieldsAs<MeshRenderer>;
+  else if (Is<SpriteRenderer>(c)) fields = &FieldsAs<SpriteRenderer>;
+  else if (Is<TextMesh>(c)) fields = &FieldsAs<TextMesh>;
+  else if (Is<Light>(c)) fields = &FieldsAs<Light>;
+  else if (Is<Camera>(c)) fields = &FieldsAs<Camera>;
+  _byType.emplace(type, fields);
+  return fields;
+}
+
+std::uint64_t PictureDigest::Compute(const Engine& engine) {
+  DigestWriter w;
+  auto visit = [&](auto& self, const GameObject& object) -> void {
+    if (!object.ActiveSelf() || object.IsDestroying()) return;
+    w.Mix(&object);
+    const Transform& t = object.GetTransform();
+    glm::vec3 position = t.LocalPosition();
+    glm::vec3 euler = t.LocalEulerAngles();
+    glm::vec3 scale = t.LocalScale();
+    w("position", position);
+    w("rotation", euler);
+    w("scale", scale);
+    for (const auto& component : object.Components()) {
+      Component& c = *component;
+      w.Mix(&c);
+      w.Mix(static_cast<std::uint64_t>(c.IsEnabled()) | static_cast<std::uint64_t>(c.IsDestroying()) << 1);
+      if (!c.IsEnabled() || c.IsDestroying()) continue;
+      if (FieldsOf fields = DrawnFields(c)) fields(c, w);
+    }
+    w.Mix(static_cast<std::uint64_t>(object.Children().size()));
+    for (const auto& child : object.Children()) self(self, *child);
+  };
+  for (const auto& root : engine.Roots()) visit(visit, *root);
+  w.Mix(static_cast<std::uint64_t>(engine.Roots().size()));
+  w.Mix(engine.Packages().Version());
+  return w.Result();
+}
+
+}  // namespace kestrova::platform
