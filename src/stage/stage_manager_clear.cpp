@@ -95,6 +95,14 @@ void StageManager::CheckAllMissions() {
 
 bool StageManager::IsNetworkReachable() const { return GetEngine().Device().IsNetworkReachable(); }
 
+void StageManager::CreateSendData(const std::string& dataId) {
+  if (dataId.empty()) return;
+  std::vector<SaveSendData>& sendDatas = SaveSendDataList();
+  if (FindSendData(sendDatas, dataId)) return;
+  AppendSendData(sendDatas, dataId);
+  ::kestrova::SaveSendDataList(GetEngine().Saves(), sendDatas);
+}
+
 // ---- badges ----
 
 void StageManager::GetBadge(const TouchEventItem& item) {
