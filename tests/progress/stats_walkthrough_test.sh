@@ -85,13 +85,13 @@ settings "$work/plain.json" "http://127.0.0.1:$port/stats/"
 run first save "$work/plain.json" on "$content/walkthroughs/K01_Atelier.walk" "$work/linger.walk"
 # shellcheck disable=SC2086
 expect_requests "$work/plain.requests" $all_five
-cp "$work/plain.requests" "$work/plain.first"
+cp "$work/plain.requests" "$work/plain-first.requests"
 run second save "$work/plain.json" on "$content/walkthroughs/K01_Atelier.walk" "$work/linger.walk"
-cmp -s "$work/plain.requests" "$work/plain.first" || fail "a second play sent counts again"
+cmp -s "$work/plain.requests" "$work/plain-first.requests" || fail "a second play sent counts again"
 
 # ---- offline: nothing is sent ----
 run offline offline "$work/plain.json" off "$content/walkthroughs/K01_Atelier.walk" "$work/linger.walk"
-cmp -s "$work/plain.requests" "$work/plain.first" || fail "an offline play sent counts"
+cmp -s "$work/plain.requests" "$work/plain-first.requests" || fail "an offline play sent counts"
 
 # ---- a refusing service: the flag stays unset, so the next start sends again ----
 stop_server
@@ -128,7 +128,7 @@ grep -q "stats.rootUrl: must be https" "$work/remote.err" || fail "plain http to
 
 # ---- no secret anywhere ----
 for secret in "$env_password" "$file_password" "$(printf 'tolvane:%s' "$env_password" | base64 -w0)"; do
-  if grep -rl --exclude='*.json' -F "$secret" "$work" | grep -v '\.requests$'; then
+  if grep -rl --exclude='*.json' --exclude='*.requests' -F "$secret" "$work"; then
     fail "a secret was written to the file(s) above"
   fi
 done
