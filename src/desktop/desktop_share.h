@@ -16,7 +16,7 @@ namespace kestrova::desktop {
 // False, with the reason in `error`, when it could not be started.
 bool LaunchDetached(const std::vector<std::string>& argv, std::string& error);
 
-// Whether OpenUrl accepts the address: http, https and market schemes only
+// Whether OpenUrl accepts the address: http, https, market and mailto only
 // (any letter case), with something after the scheme.
 bool IsOpenableUrl(const std::string& url);
 
@@ -33,7 +33,8 @@ class DesktopShareService : public platform::ShareService {
   // The text to the clipboard; the picture, when there is one and it
   // exists, opened with the system's viewer.
   void Share(const std::string& text, const std::string& imagePath) override;
-  // Opens http, https and market addresses; other schemes are refused (logged).
+  // Opens http, https, market and mailto addresses; other schemes are
+  // refused (logged).
   void OpenUrl(const std::string& url) override;
 
  private:
