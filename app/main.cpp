@@ -81,6 +81,10 @@ int main(int argc, char** argv) {
   runCommand->add_option("--screenshot", run.screenshotFile,
                          "Write a picture of the last frame (PNG) when the run ends");
   runCommand->add_flag("--consent", run.consentForm, "Ask for the ads consent on the splash (its form)");
+  runCommand->add_option("--settings", run.settingsFile,
+                         "Deployment settings (JSON; default: $XDG_CONFIG_HOME/kestrova/settings.json)");
+  runCommand->add_option("--network", run.network, "Whether the network is reachable (default: the device says)")
+      ->check(CLI::IsMember({"on", "off"}));
 
   kestrova::app::PlayOptions play;
   std::string playSave;
@@ -92,6 +96,10 @@ int main(int argc, char** argv) {
   playCommand->add_option("--scene", play.sceneName, "Scene to play: a stage opens on its title (default: the splash, then the home screen)")
       ->capture_default_str();
   playCommand->add_flag("--consent", play.consentForm, "Ask for the ads consent on the splash (its form)");
+  playCommand->add_option("--settings", play.settingsFile,
+                          "Deployment settings (JSON; default: $XDG_CONFIG_HOME/kestrova/settings.json)");
+  playCommand->add_option("--network", play.network, "Whether the network is reachable (default: the device says)")
+      ->check(CLI::IsMember({"on", "off"}));
   playCommand->add_option("--width", play.width, "Window width in screen points")
       ->capture_default_str()
       ->check(CLI::Range(120, 8192));

@@ -62,11 +62,13 @@ const platform::Camera* StageMainCamera(platform::Engine& engine) {
 
 int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) {
 #if KESTROVA_HAS_DESKTOP
-  std::unique_ptr<platform::DeviceInfo> device = MakeDevice(options.deviceLanguage);
+  std::unique_ptr<platform::DeviceInfo> device =
+      MakeDevice(options.deviceLanguage, ParseNetworkOption(options.network));
   platform::Engine engine(
       platform::EngineSettings{options.contentFolder, options.saveFolder, options.packagedDataFolder},
       std::move(device));
   RegisterGameComponents(engine.Registry());
+  InstallDeploymentSettings(engine, options.settingsFile, err);
 
   std::optional<std::vector<Walkthrough>> scripts;
   if (!options.scriptFiles.empty()) {

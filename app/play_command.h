@@ -32,6 +32,8 @@ struct PlayOptions {
   std::vector<std::filesystem::path> scriptFiles;  // walkthroughs played in turn in the window; none: the player plays
   int fps = 60;                              // the script's frame rate
   bool consentForm = false;                  // ask for the ads consent on this start
+  std::filesystem::path settingsFile;        // empty: the user's settings file
+  std::string network;                       // "on", "off", empty: from the device
 };
 
 // The exit code when there is no display to open a window on (scripts fall

@@ -7,6 +7,7 @@
 
 #include "game_components.h"
 #include "platform/consent.h"
+#include "platform/deployment_settings.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/fields.h"
@@ -23,9 +24,24 @@
 
 namespace kestrova::app {
 
-std::unique_ptr<platform::DeviceInfo> MakeDevice(const std::string& language) {
-  if (language.empty()) return std::make_unique<platform::DesktopDeviceInfo>();
-  return std::make_unique<platform::FixedDeviceInfo>(language);
+std::unique_ptr<platform::DeviceInfo> MakeDevice(const std::string& language, std::optional<bool> network) {
+  if (language.empty()) return std::make_unique<platform::DesktopDeviceInfo>(network);
+  return std::make_unique<platform::FixedDeviceInfo>(language, network.value_or(false));
+}
+
+std::optional<bool> ParseNetworkOption(const std::string& value) {
+  if (value == "on") return true;
+  if (value == "off") return false;
+  return std::nullopt;
+}
+
+void InstallDeploymentSettings(platform::Engine& engine, const std::filesystem::path& settingsFile, std::ostream& err) {
+  const bool named = !settingsFile.empty();
+  const std::filesystem::path file = named ? settingsFile : platform::DefaultSettingsFile();
+  platform::DeploymentSettingsResult result =
+      platform::LoadDeploymentSettings(file, named, platform::StatsPasswordFromEnvironment());
+  if (!result.error.empty()) err << "settings: " << result.error << " (statistics are off)\n";
+  engine.SetDeploymentSettings(result.settings);
 }
 
 void CreateFirstStartRecords(platform::Engine& engine) {
@@ -38,7 +54,8 @@ void InstallConsentService(platform::Engine& engine, bool forceForm) {
 }
 
 int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
-  std::unique_ptr<platform::DeviceInfo> device = MakeDevice(options.deviceLanguage);
+  std::unique_ptr<platform::DeviceInfo> device =
+      MakeDevice(options.deviceLanguage, ParseNetworkOption(options.network));
   std::optional<std::vector<Walkthrough>> scripts;
   if (!options.scriptFiles.empty()) {
     scripts = ReadScripts(options.scriptFiles, options.fps, err);
@@ -49,6 +66,7 @@ int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
       platform::EngineSettings{options.contentFolder, options.saveFolder, options.packagedDataFolder}, std::move(device));
   RegisterGameComponents(engine.Registry());
   InstallConsentService(engine, options.consentForm);
+  InstallDeploymentSettings(engine, options.settingsFile, err);
   CreateFirstStartRecords(engine);
   if (!engine.LoadScene(options.sceneName)) {
     for (const auto& e : engine.LastSceneErrors()) err << e << "\n";

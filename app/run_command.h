@@ -20,8 +20,20 @@ class Walkthrough;
 namespace kestrova::app {
 
 // The device the game runs on: the desktop's own (language from the locale)
-// or, for scripted runs, one that answers `language`.
-std::unique_ptr<platform::DeviceInfo> MakeDevice(const std::string& language);
+// or, for scripted runs, one that answers `language`. `network` (from
+// `--network on|off`) overrides whether the network is reachable: without
+// it the desktop looks for a default route and a scripted device is offline.
+std::unique_ptr<platform::DeviceInfo> MakeDevice(const std::string& language,
+                                                 std::optional<bool> network = std::nullopt);
+
+// The deployment's settings, from `settingsFile` (`--settings`) or else the
+// user's settings file, with the password from KESTROVA_STATS_PASSWORD when
+// set. A problem is written to `err` (naming the file and key, never a
+// value) and the statistics stay off.
+void InstallDeploymentSettings(platform::Engine& engine, const std::filesystem::path& settingsFile, std::ostream& err);
+
+// "on" / "off" of `--network`; nullopt for anything else (not given).
+std::optional<bool> ParseNetworkOption(const std::string& value);
 
 // A first start creates the system and settings records, as the splash scene
 // does on a phone, so a stage opened directly speaks the device's language
@@ -47,6 +59,8 @@ struct RunOptions {
   // A picture of the last frame, written when the run ends (implies render).
   std::filesystem::path screenshotFile;
   bool consentForm = false;  // ask for the ads consent on this start (the splash's form)
+  std::filesystem::path settingsFile;  // empty: the user's settings file
+  std::string network;                 // "on", "off", empty: from the device
 };
 
 int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err);

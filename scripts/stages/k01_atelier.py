@@ -1512,8 +1512,10 @@ def stage_manager():
          "_silverBadge": "StaticCanvas/Header/Badges/Silver", "_bronzeBadge": "StaticCanvas/Header/Badges/Bronze",
          "_resultController": "ResultCanvas/ResultScreen", "_dialogSelectController": "Dialogs/DialogSelect",
          "_dialogOkController": "Dialogs/DialogOk", "_saveDataController": "StageManager",
-         "_messageDataBase": "StageManager", "_defaultRoomId": "r01", **TITLE_REFS, **TUTORIAL_REFS},
+         "_messageDataBase": "StageManager", "_uploader": "StageManager", "_defaultRoomId": "r01",
+         **TITLE_REFS, **TUTORIAL_REFS},
         {"type": "SaveDataController"},
+        {"type": "Uploader"},
         {"type": "MessageDataBase", "Messages": MESSAGES},
     ])
 

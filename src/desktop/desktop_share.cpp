@@ -83,7 +83,7 @@ bool IsOpenableUrl(const std::string& url) {
   if (colon == std::string::npos || colon + 1 >= url.size()) return false;
   std::string scheme = url.substr(0, colon);
   for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (scheme != "http" && scheme != "https" && scheme != "market") return false;
+  if (scheme != "http" && scheme != "https" && scheme != "market" && scheme != "mailto") return false;
   // Control characters have no place in an address handed to another program.
   for (unsigned char c : url) {
     if (c < 0x20 || c == 0x7f) return false;
@@ -175,7 +175,7 @@ void DesktopShareService::Share(const std::string& text, const std::string& imag
 
 void DesktopShareService::OpenUrl(const std::string& url) {
   if (!IsOpenableUrl(url)) {
-    KLOG_WARN("share", "refusing to open \"{}\": only http, https and market addresses are opened", url);
+    KLOG_WARN("share", "refusing to open \"{}\": only http, https, market and mailto addresses are opened", url);
     return;
   }
   KLOG_INFO("share", "open url: {}", url);

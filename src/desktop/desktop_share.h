@@ -17,7 +17,7 @@ namespace kestrova::desktop {
 // False, with the reason in `error`, when it could not be started.
 bool LaunchDetached(const std::vector<std::string>& argv, std::string& error);
 
-// Whether OpenUrl accepts the address: http, https and market schemes only
+// Whether OpenUrl accepts the address: http, https, market and mailto only
 // (any letter case), with something after the scheme.
 bool IsOpenableUrl(const std::string& url);
 
@@ -37,7 +37,8 @@ class DesktopShareService : public platform::ShareService {
   // regular PNG file inside the picture folder (symlinks resolved, so none
   // leads out), opened with the system's viewer.
   void Share(const std::string& text, const std::string& imagePath) override;
-  // Opens http, https and market addresses; other schemes are refused (logged).
+  // Opens http, https, market and mailto addresses; other schemes are
+  // refused (logged).
   void OpenUrl(const std::string& url) override;
 
  private:

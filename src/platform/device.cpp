@@ -3,6 +3,8 @@
 #include <sys/utsname.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string_view>
 #include <utility>
 
@@ -41,7 +43,38 @@ std::string DesktopDeviceInfo::OperatingSystem() const {
 
 std::string DesktopDeviceInfo::AppVersion() const { return std::string(kAppVersion); }
 
-// A desktop is taken to be online; a failed request reports itself.
-bool DesktopDeviceInfo::IsNetworkReachable() const { return true; }
+// Online when the kernel has a default route (IPv4 or IPv6), unless the
+// command line said otherwise.
+bool DesktopDeviceInfo::IsNetworkReachable() const {
+  if (_networkOverride) return *_networkOverride;
+  return HasDefaultRoute("/proc/net/route", "/proc/net/ipv6_route");
+}
+
+bool HasDefaultRoute(const std::filesystem::path& ipv4Routes, const std::filesystem::path& ipv6Routes) {
+  // /proc/net/route: a header line, then "Iface Destination Gateway ..."
+  // with the destination in hex; 00000000 is the default route.
+  if (std::ifstream routes(ipv4Routes); routes) {
+    std::string line;
+    std::getline(routes, line);
+    while (std::getline(routes, line)) {
+      std::istringstream fields(line);
+      std::string iface, destination;
+      if (fields >> iface >> destination && destination == "00000000" && iface != "lo") return true;
+    }
+  }
+  // /proc/net/ipv6_route: destination and prefix length first; ::/0 is the
+  // default route (the unreachable one goes through "lo").
+  if (std::ifstream routes(ipv6Routes); routes) {
+    std::string line;
+    while (std::getline(routes, line)) {
+      std::istringstream fields(line);
+      std::string destination, prefix, word, iface;
+      if (!(fields >> destination >> prefix)) continue;
+      while (fields >> word) iface = word;
+      if (destination == std::string(32, '0') && prefix == "00" && iface != "lo") return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace kestrova::platform

@@ -1,6 +1,8 @@
 // What the game may ask about the device it runs on.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -36,15 +38,25 @@ class DeviceInfo {
   virtual ScreenArea SafeArea() const { return Screen(); }
 };
 
-// The desktop: the language comes from the locale (LC_ALL, LC_MESSAGES, LANG).
+// The desktop: the language comes from the locale (LC_ALL, LC_MESSAGES, LANG);
+// the network is reachable when a default route exists, or as
+// `networkOverride` says (`--network on|off`).
 class DesktopDeviceInfo : public DeviceInfo {
  public:
+  explicit DesktopDeviceInfo(std::optional<bool> networkOverride = std::nullopt) : _networkOverride(networkOverride) {}
   std::string SystemLanguage() const override;
   std::string DeviceModel() const override;
   std::string OperatingSystem() const override;
   std::string AppVersion() const override;
   bool IsNetworkReachable() const override;
+
+ private:
+  std::optional<bool> _networkOverride;
 };
+
+// Whether either routing table (the kernel's /proc/net files) has a default
+// route through an interface other than loopback.
+bool HasDefaultRoute(const std::filesystem::path& ipv4Routes, const std::filesystem::path& ipv6Routes);
 
 // Fixed answers, for tests and scripted runs.
 class FixedDeviceInfo : public DeviceInfo {

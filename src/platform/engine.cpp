@@ -9,7 +9,9 @@
 #include "platform/asset_package.h"
 #include "platform/audio.h"
 #include "platform/consent.h"
+#include "platform/deployment_settings.h"
 #include "platform/device.h"
+#include "platform/http_client.h"
 #include "platform/log.h"
 #include "platform/push_notification.h"
 #include "platform/save_store.h"
@@ -36,7 +38,9 @@ Engine::Engine(EngineSettings settings, std::unique_ptr<DeviceInfo> device)
       _share(std::make_unique<LoggingShareService>()),
       _consent(std::make_unique<DesktopConsentService>(*_saves, *_device)),
       _push(std::make_unique<LoggingPushNotificationService>()),
-      _ads(std::make_unique<DesktopAdsService>()) {
+      _ads(std::make_unique<DesktopAdsService>()),
+      _deployment(std::make_unique<DeploymentSettings>()),
+      _http(std::make_unique<HttpClient>()) {
   _audio->AttachClock(_time);
   RegisterEngineComponents(_registry);
 }
@@ -61,6 +65,8 @@ void Engine::SetPushNotificationService(std::unique_ptr<PushNotificationService>
 void Engine::SetAdsService(std::unique_ptr<AdsService> service) {
   _ads = service ? std::move(service) : std::make_unique<DesktopAdsService>();
 }
+
+void Engine::SetDeploymentSettings(const DeploymentSettings& settings) { *_deployment = settings; }
 
 Engine::~Engine() {
   _inFrame = false;

@@ -23,6 +23,8 @@ class AdsService;
 class AssetPackages;
 class AudioBackend;
 class ConsentService;
+struct DeploymentSettings;
+class HttpClient;
 class PushNotificationService;
 class SaveStore;
 class ShareService;
@@ -152,6 +154,12 @@ class Engine {
   void SetPushNotificationService(std::unique_ptr<PushNotificationService> service);
   AdsService& Ads() { return *_ads; }
   void SetAdsService(std::unique_ptr<AdsService> service);
+  // The deployment's settings (stats service, store pages, links): empty,
+  // with the stats off, until the app installs what it read.
+  const DeploymentSettings& Deployment() const { return *_deployment; }
+  void SetDeploymentSettings(const DeploymentSettings& settings);
+  // The HTTP requests of the game, advanced by the tasks that wait for them.
+  HttpClient& Http() { return *_http; }
 
   // Objects marked for destruction are removed here; called at the end of
   // each frame and usable by tools outside a frame (inside one it waits for
@@ -204,6 +212,8 @@ class Engine {
   std::unique_ptr<ConsentService> _consent;
   std::unique_ptr<PushNotificationService> _push;
   std::unique_ptr<AdsService> _ads;
+  std::unique_ptr<DeploymentSettings> _deployment;
+  std::unique_ptr<HttpClient> _http;
   std::vector<std::unique_ptr<GameObject>> _roots;
   std::vector<Component*> _live;  // creation order; null once destroyed
   // What the frame calls, in creation order (a subset of _live); _runningEdits

@@ -7,6 +7,7 @@
 #include "stage/stage_components.h"
 #include "stage/stage_manager.h"
 #include "stage/touch_event.h"
+#include "stage/uploader.h"
 
 namespace kestrova {
 
@@ -30,6 +31,9 @@ void RegisterStageComponents(platform::ComponentRegistry& registry) {
   // The inventory cells and the stage's buttons.
   registry.Register<ListItemButton>();
   registry.Register<StageButton>();
+
+  // The play-statistics uploads.
+  registry.Register<Uploader>();
 }
 
 }  // namespace kestrova

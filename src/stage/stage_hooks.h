@@ -70,10 +70,12 @@ class MissionHook {
 class StatsUploadHook {
  public:
   virtual ~StatsUploadHook() = default;
+  virtual bool IsSendStartCompletedForDataServer(const std::string& dataId) const = 0;
   virtual bool IsSendClearCompletedForDataServer(const std::string& dataId) const = 0;
   virtual bool IsSendGetGoldBadgeCompletedForDataServer(const std::string& dataId) const = 0;
   virtual bool IsSendGetSilverBadgeCompletedForDataServer(const std::string& dataId) const = 0;
   virtual bool IsSendGetBronzeBadgeCompletedForDataServer(const std::string& dataId) const = 0;
+  virtual void SendPlayCount() = 0;
   virtual void SendClearCount() = 0;
   virtual void SendGoldBadgeCount() = 0;
   virtual void SendSilverBadgeCount() = 0;

@@ -150,6 +150,13 @@ void StageManager::StartGame() {
   }
   EnsureSystemRecord(GetEngine().Saves());
 
+  // The start count, once per stage until the stats service accepts it.
+  CreateSendData(_seriesAndStageId);
+  if (IsNetworkReachable()) {
+    StatsUploadHook* uploader = HookOn<StatsUploadHook>(_uploader);
+    if (uploader && !uploader->IsSendStartCompletedForDataServer(_seriesAndStageId)) uploader->SendPlayCount();
+  }
+
   // Scene-bound reactions to the start (the opening story of a new game).
   std::vector<GameStartListener*> listeners;
   for (const auto& root : GetEngine().Roots()) root->GetComponentsInChildren(listeners);

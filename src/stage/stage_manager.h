@@ -593,6 +593,8 @@ class StageManager : public SceneSingleton<StageManager> {
   void SaveRecords();
   void CheckAllMissions();
   bool IsNetworkReachable() const;
+  // Adds the upload flags of stage `dataId`, all unset, unless it has some.
+  void CreateSendData(const std::string& dataId);
 
   // ---- the progress lists, object actions and condition tests ----
   StageProgress _progress;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "constants/app_property.h"
+#include "platform/deployment_settings.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/share.h"
@@ -94,6 +95,14 @@ void StageManager::CheckAllMissions() {
 }
 
 bool StageManager::IsNetworkReachable() const { return GetEngine().Device().IsNetworkReachable(); }
+
+void StageManager::CreateSendData(const std::string& dataId) {
+  if (dataId.empty()) return;
+  std::vector<SaveSendData>& sendDatas = SaveSendDataList();
+  if (FindSendData(sendDatas, dataId)) return;
+  AppendSendData(sendDatas, dataId);
+  ::kestrova::SaveSendDataList(GetEngine().Saves(), sendDatas);
+}
 
 // ---- badges ----
 
@@ -245,7 +254,10 @@ void StageManager::ButtonClickForShareForEnding() {
   if (!_isAvailableTouch) return;
   PlaySE("button_switch12");
   const bool english = IsEnglish(GetEngine().Saves());
-  const std::string link = storePageUrlPrefix + appPackageId + "&hl=" + (english ? "en" : "ja");
+  // The deployment's store page when it names one, else the scene's.
+  const platform::DeploymentSettings& deployment = GetEngine().Deployment();
+  std::string link = english ? deployment.storeUrlEnglish : deployment.storeUrlJapanese;
+  if (link.empty()) link = storePageUrlPrefix + appPackageId + "&hl=" + (english ? "en" : "ja");
   const std::string text = std::string(english ? APP_SHARE_STRING_EN : APP_SHARE_STRING_JP) + "\n" +
                            (english ? APP_SHARE_TAG_EN : APP_SHARE_TAG_JP) + "\n" + link;
   GetEngine().Share().Share(text, ShareImagePath(english));

@@ -6,6 +6,7 @@
 #include "ui/menu_controller.h"
 #include "ui/loading_animation_controller.h"
 #include "ui/popup_controller.h"
+#include "ui/post_controller.h"
 #include "ui/result_controller.h"
 #include "ui/story_button.h"
 #include "ui/story_controller.h"
@@ -21,6 +22,8 @@ void RegisterUiComponents(platform::ComponentRegistry& registry) {
   registry.Register<MenuButton>();
   registry.Register<LoadingAnimationController>();
   registry.Register<PopupController>();
+  registry.Register<PostController>();
+  registry.Register<PostButton>();
   registry.Register<ResultController>();
   registry.Register<CreditController>();
   registry.Register<StoryController>();

@@ -15,7 +15,7 @@
 namespace kestrova::desktop {
 namespace {
 
-TEST(DesktopShare, OnlyWebAndStoreAddressesAreOpenable) {
+TEST(DesktopShare, OnlyWebStoreAndMailAddressesAreOpenable) {
   struct Case {
     std::string url;
     bool openable;
@@ -25,7 +25,9 @@ TEST(DesktopShare, OnlyWebAndStoreAddressesAreOpenable) {
       {"http://example.com", true},
       {"HTTPS://EXAMPLE.COM", true},
       {"market://details?id=com.tolvane.kestrova", true},
-      {"mailto:support@example.com", false},
+      {"mailto:support@example.com", true},
+      {"MAILTO:support@example.com?subject=A%20B&body=%0A", true},
+      {"mailto:", false},
       {"file:///etc/passwd", false},
       {"javascript:alert(1)", false},
       {"ftp://example.com", false},

@@ -21,6 +21,7 @@
 
 #include "platform/animator.h"
 #include "platform/audio.h"
+#include "platform/deployment_settings.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/scene3d.h"
@@ -30,6 +31,7 @@
 #include "progress/global_records.h"
 #include "stage/stage_hooks.h"
 #include "stage/stage_manager.h"
+#include "stage/uploader.h"
 #include "support/test_support.h"
 #include "ui/dialog_select_controller.h"
 #include "ui/result_controller.h"
@@ -53,8 +55,10 @@ class UploaderStub : public platform::Component, public StatsUploadHook {
  public:
   std::set<std::string> sent;
   std::vector<std::string> started;
+  int playCounts = 0;  // the start counts, apart: every start of the game sends one
   mutable std::vector<std::string> askedFor;  // the stage ids the checks were asked about
 
+  bool IsSendStartCompletedForDataServer(const std::string& dataId) const override { return Sent("start", dataId); }
   bool IsSendClearCompletedForDataServer(const std::string& dataId) const override { return Sent("clear", dataId); }
   bool IsSendGetGoldBadgeCompletedForDataServer(const std::string& dataId) const override {
     return Sent("gold", dataId);
@@ -65,6 +69,7 @@ class UploaderStub : public platform::Component, public StatsUploadHook {
   bool IsSendGetBronzeBadgeCompletedForDataServer(const std::string& dataId) const override {
     return Sent("bronze", dataId);
   }
+  void SendPlayCount() override { ++playCounts; }
   void SendClearCount() override { started.push_back("clear"); }
   void SendGoldBadgeCount() override { started.push_back("gold"); }
   void SendSilverBadgeCount() override { started.push_back("silver"); }
@@ -129,6 +134,15 @@ class ClearStage {
 
   // Wakes the stage manager (it loads the records) and plays its start-up
   // until touch is on.
+  // Swaps the recording stub for the real uploader, sending to the stats
+  // service `settings` names; before Begin, so the start count uses it too.
+  ::kestrova::Uploader& UseRealUploader(const platform::DeploymentSettings& settings) {
+    _engine.SetDeploymentSettings(settings);
+    auto& real = _engine.CreateObject("StatsUploader").AddComponent<::kestrova::Uploader>();
+    _manager->_uploader.Set(&real.GetGameObject());
+    return real;
+  }
+
   void Begin() {
     _managerObject->SetActive(true);
     for (int frame = 0; frame < 80 && !_manager->IsAvailableTouch(); ++frame) Step();

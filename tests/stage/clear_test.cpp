@@ -583,8 +583,15 @@ TEST(ShareTest, TheEndingSharesTextTagsLinkAndPictureInThePlayersLanguage) {
     std::optional<LanguageValue> language;  // none: no settings record
     const char* text;
     const char* picture;  // under the packaged data folder
+    bool deploymentLinks = false;  // the deployment settings name the store pages
   };
   const Case cases[] = {
+      {"English, the deployment's store page", LanguageValue::EN,
+       "Can you escape from every situation?\n#EscapeGame #Kestrova #TOLVANE\nhttps://store.example/k?hl=en",
+       "/Promotion/en/share01.png", true},
+      {"Japanese, the deployment's store page", LanguageValue::JP,
+       "ステージ更新型！脱出ゲーム ケストローヴァ\n#脱出ゲーム #ケストローヴァ #TOLVANE\nhttps://store.example/k?hl=ja",
+       "/Promotion/share01.png", true},
       {"English", LanguageValue::EN,
        "Can you escape from every situation?\n#EscapeGame #Kestrova #TOLVANE\n"
        "https://play.google.com/store/apps/details?id=com.tolvane.kestrova&hl=en",
@@ -601,6 +608,12 @@ TEST(ShareTest, TheEndingSharesTextTagsLinkAndPictureInThePlayersLanguage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearStage stage;
+    if (c.deploymentLinks) {
+      platform::DeploymentSettings settings;
+      settings.storeUrlEnglish = "https://store.example/k?hl=en";
+      settings.storeUrlJapanese = "https://store.example/k?hl=ja";
+      stage.Engine().SetDeploymentSettings(settings);
+    }
     if (c.language) {
       stage.SetLanguage(*c.language);
     } else {
