@@ -11,6 +11,7 @@
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/save_store.h"
 #include "platform/scene3d.h"
 #include "platform/ui_input.h"
 #include "run_command.h"
@@ -83,6 +84,11 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
       platform::EngineSettings{options.contentFolder, options.saveFolder, options.packagedDataFolder},
       std::move(device));
   RegisterGameComponents(engine.Registry());
+  // One game per save folder: a second one would overwrite the first one's progress.
+  if (!engine.Saves().Open()) {
+    err << "kestrova: " << engine.Saves().LockProblem() << "\n";
+    return 3;
+  }
 
   std::optional<Walkthrough> script;
   if (!options.scriptFile.empty()) {

@@ -12,6 +12,7 @@
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/fields.h"
+#include "platform/save_store.h"
 #include "progress/global_records.h"
 #include "stage/stage_state.h"
 #include "stage/walkthrough.h"
@@ -60,6 +61,11 @@ int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
   platform::Engine engine(
       platform::EngineSettings{options.contentFolder, options.saveFolder, options.packagedDataFolder}, std::move(device));
   RegisterGameComponents(engine.Registry());
+  // One game per save folder: a second one would overwrite the first one's progress.
+  if (!engine.Saves().Open()) {
+    err << "kestrova: " << engine.Saves().LockProblem() << "\n";
+    return 3;
+  }
   InstallConsentService(engine, options.consentForm);
   CreateFirstStartRecords(engine);
   if (!engine.LoadScene(options.sceneName)) {
