@@ -122,7 +122,7 @@ SaveFileStamp StampOf(const struct stat& st) {
 SaveFileStamp CurrentStamp(const fs::path& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return {};
+    if (errno == ENOENT || errno == ENOTDIR) return {};
     SaveFileStamp none;
     none.exists = true;
     none.size = -1;
@@ -191,7 +191,8 @@ SaveFileIo::ReadResult PosixSaveFileIo::Read(const fs::path& path) {
   // O_NONBLOCK: a FIFO in place of a save must not hang the game.
   int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT) return result;
+    // No folder (or a file in its place) means no save file either.
+    if (errno == ENOENT || errno == ENOTDIR) return result;
     result.found = true;
     if (errno == ELOOP) {
       result.notAFile = true;
@@ -376,7 +377,7 @@ std::optional<fs::path> SaveStore::PathOf(std::string_view file) const {
 void SaveStore::MergeRetriesLocked() const {
   for (auto& [file, copy] : _retry) {
     Cached& entry = _files[file];
-    entry.dirty = true;
+    entry.owed = true;
     if (copy && !entry.copyDamaged) {
       entry.copyDamaged = true;
       entry.damagedBytes = std::move(*copy);
@@ -396,7 +397,7 @@ SaveStore::Cached& SaveStore::Entry(const std::string& file, const fs::path& pat
   if (it != _files.end()) {
     Cached& entry = it->second;
     // Changes not yet on disk are the truth; so is the file as last written.
-    if (entry.dirty || entry.handedSeq > done) return entry;
+    if (entry.dirty || entry.owed || entry.handedSeq > done) return entry;
     if (!entry.stampAdopted) {
       std::lock_guard lock(_mutex);
       auto stamp = _writtenStamps.find(file);
@@ -619,7 +620,7 @@ std::vector<std::string> SaveStore::FileNames() const {
   }
   // Changes not on disk yet count as made.
   for (const auto& [name, entry] : _files) {
-    if (!(entry.dirty || entry.handedSeq > done) || !name.ends_with(".es3")) continue;
+    if (!(entry.dirty || entry.owed || entry.handedSeq > done) || !name.ends_with(".es3")) continue;
     if (entry.state == State::Missing) {
       names.erase(name);
     } else {
@@ -642,28 +643,33 @@ std::optional<Json> SaveStore::Entries(std::string_view file) const {
 // ---- SaveStore: commits -----------------------------------------------------
 
 void SaveStore::EndAction() {
-  if (_actionDepth > 0 && --_actionDepth == 0) Commit();
+  if (_actionDepth > 0 && --_actionDepth == 0) CommitPending(false);
 }
 
-bool SaveStore::Commit() {
+bool SaveStore::Commit() { return CommitPending(true); }
+
+bool SaveStore::CommitPending(bool evenIfOnlyOwed) {
   Batch batch;
   {
     std::lock_guard lock(_mutex);
     MergeRetriesLocked();
     batch.epoch = _failEpoch;
   }
+  bool changed = false;
+  for (const auto& [file, entry] : _files) changed = changed || entry.dirty || (evenIfOnlyOwed && entry.owed);
+  if (!changed) return true;
+  if (!_lockProblem.empty()) return false;
   for (auto& [file, entry] : _files) {
-    if (!entry.dirty) continue;
-    if (!_lockProblem.empty()) return false;
+    if (!entry.dirty && !entry.owed) continue;
     Change change{file, std::nullopt, std::nullopt};
     if (entry.state == State::Valid) change.document = entry.json;
     if (entry.copyDamaged) change.damagedCopy = entry.damagedBytes;
     entry.copyDamaged = false;
     entry.dirty = false;
+    entry.owed = false;
     entry.stampAdopted = false;
     batch.changes.push_back(std::move(change));
   }
-  if (batch.changes.empty()) return true;
   batch.seq = _nextSeq++;
   for (const Change& change : batch.changes) _files[change.file].handedSeq = batch.seq;
   {
@@ -678,12 +684,16 @@ bool SaveStore::WaitForWriter() {
   const std::uint64_t last = _nextSeq - 1;
   std::unique_lock lock(_mutex);
   _done.wait(lock, [&] { return _doneSeq >= last; });
-  return _retry.empty();
+  MergeRetriesLocked();
+  for (const auto& [file, entry] : _files) {
+    if (entry.owed) return false;
+  }
+  return true;
 }
 
 bool SaveStore::Settle() {
   const std::uint64_t before = _nextSeq;
-  if (!Commit()) return false;
+  if (!CommitPending(false)) return false;
   if (_nextSeq == before) return true;  // nothing was pending
   const std::uint64_t seq = _nextSeq - 1;
   std::unique_lock lock(_mutex);

@@ -233,6 +233,7 @@ class SaveStore {
     std::string damagedBytes;  // Damaged: the file as found, kept before a replace
     bool copyDamaged = false;  // the next commit writes damagedBytes aside first
     bool dirty = false;        // changed since last handed to the writer
+    bool owed = false;         // its last commit failed: goes with the next one
     std::uint64_t handedSeq = 0;  // the last commit that carried this file
     bool stampAdopted = true;     // `stamp` is that of the last write handed over
     SaveFileStamp stamp;          // the disk version this entry matches
@@ -259,6 +260,9 @@ class SaveStore {
   bool Writable(std::string_view what, const std::filesystem::path& path);
   // The end of a change outside any action: commit and wait.
   bool Settle();
+  // Hands the pending changes over; files whose commit failed go along, and
+  // alone only when `evenIfOnlyOwed` (so a failing disk is not retried every frame).
+  bool CommitPending(bool evenIfOnlyOwed);
   // Marks the files whose commit failed as pending again (under _mutex).
   void MergeRetriesLocked() const;
   void ReportUnreadableValue(std::string_view key, std::string_view typeTag, std::string_view file,

@@ -574,11 +574,16 @@ TEST_F(SaveStoreTest, FailedCommitsAreToldOnceUntilSavingWorksAgain) {
   }
   failing.reset();
   _store->BeginAction();
-  _store->EndAction();  // an action that saved nothing still carries the retry
+  _store->EndAction();  // an action that saves nothing does not try again
+  EXPECT_FALSE(_store->WaitForWriter());
+  _store->BeginAction();
+  EXPECT_TRUE(_store->Save("coins", 1, "f_other.es3"));
+  _store->EndAction();  // one that saves anything carries what failed
   EXPECT_TRUE(_store->WaitForWriter());
   {
     SaveStore check(_folder);
     EXPECT_EQ(check.Load<int>("coins", kFile), 4);
+    EXPECT_EQ(check.Load<int>("coins", "f_other.es3"), 1);
   }
   // Once it worked, a new failure is told again.
   failing = Step::Rename;
