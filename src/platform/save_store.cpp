@@ -701,6 +701,11 @@ bool SaveStore::Settle() {
   return _lastFailedSeq < seq;
 }
 
+void SaveStore::FinishWrites() {
+  std::unique_lock lock(_mutex);
+  _done.wait(lock, [&] { return _queue.empty() && !_busy; });
+}
+
 std::string SaveStore::TakeWriteProblem() {
   std::lock_guard lock(_mutex);
   return std::exchange(_unreportedProblem, {});
@@ -718,6 +723,7 @@ void SaveStore::WriterLoop() {
       if (_queue.empty()) return;
       batch = std::move(_queue.front());
       _queue.pop_front();
+      _busy = true;
       // Built before a failure was known: the retry will carry newer values.
       skip = batch.epoch < _failEpoch;
     }
@@ -741,6 +747,7 @@ void SaveStore::WriterLoop() {
         if (_retry.empty()) _problemOpen = false;
       }
       _doneSeq = batch.seq;
+      _busy = false;
     }
     _done.notify_all();
   }

@@ -169,6 +169,9 @@ class SaveStore {
   // Waits until the writer has done everything handed to it; true when all
   // of it reached the disk.
   bool WaitForWriter();
+  // Waits until the writer has done every commit handed to it so far. Safe
+  // from any thread (a quit signal's): it touches nothing of the main thread.
+  void FinishWrites();
   // The first write failure since the saves last all succeeded, once: the
   // game shows it to the player. Empty when there is nothing new to tell.
   std::string TakeWriteProblem();
@@ -293,6 +296,7 @@ class SaveStore {
   std::condition_variable _done;  // waiters: a commit finished
   std::deque<Batch> _queue;
   bool _stopping = false;
+  bool _busy = false;  // the writer is inside a commit
   std::uint64_t _doneSeq = 0;
   std::uint64_t _lastFailedSeq = 0;
   std::uint64_t _failEpoch = 0;
