@@ -119,29 +119,39 @@ void Percentiles(benchmark::State& state, std::vector<double>& samples, const st
 }
 
 // One action's saves in memory, then the hand-over to the writer: the part
-// the player's frame pays. The writer is waited for outside the timing.
+// the player's frame pays ("action": the saves and the hand-over; "commit":
+// the hand-over alone). The writer is waited for outside the timing.
 void BM_CommitMainThread(benchmark::State& state) {
   BenchFolder folder;
   SaveStore store(folder.Path());
   const Json items = MakeStageItems();
   const Json events = MakeKeyEvents();
-  std::vector<double> samples;
+  std::vector<double> actions;
+  std::vector<double> commits;
   std::int64_t round = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    Json changedItems = items;
+    changedItems[0]["itemStateId"] = "state_" + std::to_string(++round);
+    Json changedEvents = events;
+    state.ResumeTiming();
     const auto start = Clock::now();
     store.BeginAction();
-    Json changed = items;
-    changed[0]["itemStateId"] = "state_" + std::to_string(++round);
-    store.SaveJson("items", "list<SaveItem>", changed, "f_s1_001.es3");
-    store.SaveJson("keyEvents", "list<SaveKeyEvent>", events, "f_s1_001.es3");
+    // Moved in, as Save<T> hands over the value it converted.
+    store.SaveJson("items", "list<SaveItem>", std::move(changedItems), "f_s1_001.es3");
+    store.SaveJson("keyEvents", "list<SaveKeyEvent>", std::move(changedEvents), "f_s1_001.es3");
     store.Save("coins", round, "f_system.es3");
+    const auto handOver = Clock::now();
     store.EndAction();
-    samples.push_back(Micros(Clock::now() - start));
+    const auto end = Clock::now();
+    actions.push_back(Micros(end - start));
+    commits.push_back(Micros(end - handOver));
     state.PauseTiming();
     if (!store.WaitForWriter()) state.SkipWithError("commit failed");
     state.ResumeTiming();
   }
-  Percentiles(state, samples, "main");
+  Percentiles(state, actions, "action");
+  Percentiles(state, commits, "commit");
 }
 
 // From the end of the action until its files are on disk, for one file and

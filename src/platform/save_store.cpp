@@ -474,7 +474,7 @@ bool SaveStore::Writable(std::string_view what, const fs::path& path) {
   return false;
 }
 
-bool SaveStore::SaveJson(std::string_view key, std::string_view typeTag, const Json& value, std::string_view file) {
+bool SaveStore::SaveJson(std::string_view key, std::string_view typeTag, Json&& value, std::string_view file) {
   std::optional<fs::path> path = PathOf(file);
   if (!path || !Writable(key, *path)) return false;
   Cached& document = Entry(std::string(file), *path);
@@ -504,7 +504,7 @@ bool SaveStore::SaveJson(std::string_view key, std::string_view typeTag, const J
   document.state = State::Valid;
   Json entry = Json::object();
   entry["type"] = std::string(typeTag);
-  entry["value"] = value;
+  entry["value"] = std::move(value);
   document.json["entries"][std::string(key)] = std::move(entry);
   document.dirty = true;
   return InAction() || Settle();

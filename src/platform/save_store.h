@@ -203,8 +203,11 @@ class SaveStore {
     return value;
   }
 
-  // The same on raw JSON with an explicit type tag.
-  bool SaveJson(std::string_view key, std::string_view typeTag, const Json& value, std::string_view file);
+  // The same on raw JSON with an explicit type tag (a temporary is moved in).
+  bool SaveJson(std::string_view key, std::string_view typeTag, Json&& value, std::string_view file);
+  bool SaveJson(std::string_view key, std::string_view typeTag, const Json& value, std::string_view file) {
+    return SaveJson(key, typeTag, Json(value), file);
+  }
   std::optional<Json> LoadJson(std::string_view key, std::string_view typeTag, std::string_view file) const;
 
   // Whether a readable `file` holds `key` (of any type).
