@@ -282,12 +282,14 @@ bool SaveStore::OpenFolder(bool create) {
   _lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (_lockFd < 0) {
     // A read-only folder: nobody can write here, so there is nothing to guard.
-    KLOG_WARN("save", "cannot lock the save folder: {}", Failure("cannot open", lockPath).error);
+    const std::string why = Failure("cannot open", lockPath).error;
+    KLOG_WARN("save", "cannot lock the save folder: {}", why);
     return true;
   }
   if (::flock(_lockFd, LOCK_EX | LOCK_NB) != 0) {
-    _lockProblem = "the save folder '" + _folder.string() + "' is in use by another Kestrova process";
-    if (errno != EWOULDBLOCK) _lockProblem = Failure("cannot lock", lockPath).error;
+    _lockProblem = errno == EWOULDBLOCK
+                       ? "the save folder '" + _folder.string() + "' is in use by another Kestrova process"
+                       : Failure("cannot lock", lockPath).error;
     KLOG_ERROR("save", "{}; nothing will be saved", _lockProblem);
     ::close(_lockFd);
     _lockFd = -1;

@@ -125,6 +125,19 @@ expect_failure "continue with nothing saved" "continue.walk:2: continue: the tit
   puzzles "$work/never-played" English --script "$data/walkthroughs/continue.walk"
 expect_failure "broken scene" "EventItemList\[0\].eventType: unknown name \"KEY_EVNT\"" \
   "$kestrova" run --content "$data" --save "$work/save2" --scene BrokenStage --script "$data/walkthroughs/failed_check.walk"
+# A new game on a read-only save folder (where a tmpfs can be mounted): the
+# player is told once that the progress could not be saved, and plays on.
+mkdir -p "$work/readonly"
+if mount -t tmpfs -o ro,size=64k tmpfs "$work/readonly" 2> /dev/null; then
+  status=0
+  puzzles "$work/readonly" Japanese --script "$data/walkthroughs/readonly_new_game.walk" > /dev/null \
+    2> "$work/readonly.log" || status=$?
+  umount "$work/readonly"
+  [ "$status" -eq 0 ] || { grep -v '^\[info\]' "$work/readonly.log" >&2; echo "a new game on a read-only folder failed" >&2; exit 1; }
+  [ "$(grep -c 'progress could not be saved' "$work/readonly.log")" -eq 1 ] || {
+    echo "the player was not told exactly once that the progress could not be saved" >&2; exit 1; }
+fi
+
 # A save folder another process holds: the game says so and stops, leaving it alone.
 mkdir -p "$work/held"
 status=0
