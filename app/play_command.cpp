@@ -9,6 +9,7 @@
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/save_store.h"
 #include "platform/scene3d.h"
 #include "platform/ui_input.h"
 #include "run_command.h"
@@ -69,6 +70,11 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
       std::move(device));
   RegisterGameComponents(engine.Registry());
   InstallDeploymentSettings(engine, options.settingsFile, err);
+  // One game per save folder: a second one would overwrite the first one's progress.
+  if (!engine.Saves().Open()) {
+    err << "kestrova: " << engine.Saves().LockProblem() << "\n";
+    return 3;
+  }
 
   std::optional<std::vector<Walkthrough>> scripts;
   if (!options.scriptFiles.empty()) {

@@ -1,9 +1,16 @@
 #include "run_command.h"
 
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <ostream>
+#include <thread>
 
 #include "game_components.h"
 #include "platform/consent.h"
@@ -11,6 +18,7 @@
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/fields.h"
+#include "platform/save_store.h"
 #include "platform/scratch_folder.h"
 #include "progress/global_records.h"
 #include "stage/stage_check.h"
@@ -53,7 +61,60 @@ void InstallConsentService(platform::Engine& engine, bool forceForm) {
   engine.SetConsentService(std::make_unique<platform::DesktopConsentService>(engine.Saves(), engine.Device(), forceForm));
 }
 
+namespace {
+
+// SIGINT and SIGTERM during a headless run end it once the commits handed to
+// the save writer are on disk. Made before any other thread, so that every
+// thread leaves the two signals to this one.
+class QuitSignalGuard {
+ public:
+  QuitSignalGuard() {
+    sigemptyset(&_signals);
+    sigaddset(&_signals, SIGINT);
+    sigaddset(&_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &_signals, &_previous);
+    _thread = std::thread([this] {
+      int signal = 0;
+      sigwait(&_signals, &signal);
+      if (_finished.load()) return;
+      std::lock_guard lock(_storeMutex);
+      if (_store) _store->FinishWrites();
+      _exit(128 + signal);
+    });
+  }
+  ~QuitSignalGuard() {
+    _finished = true;
+    pthread_kill(_thread.native_handle(), SIGTERM);
+    _thread.join();
+    pthread_sigmask(SIG_SETMASK, &_previous, nullptr);
+  }
+  QuitSignalGuard(const QuitSignalGuard&) = delete;
+  QuitSignalGuard& operator=(const QuitSignalGuard&) = delete;
+
+  // The store to wait for (null: none). Waits out a signal being handled.
+  void Watch(platform::SaveStore* store) {
+    std::lock_guard lock(_storeMutex);
+    _store = store;
+  }
+  // Stops watching when it goes, before the store does.
+  struct Watching {
+    QuitSignalGuard& guard;
+    ~Watching() { guard.Watch(nullptr); }
+  };
+
+ private:
+  sigset_t _signals{};
+  sigset_t _previous{};
+  std::atomic<bool> _finished{false};
+  std::mutex _storeMutex;
+  platform::SaveStore* _store = nullptr;
+  std::thread _thread;
+};
+
+}  // namespace
+
 int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
+  QuitSignalGuard quitSignals;
   std::unique_ptr<platform::DeviceInfo> device =
       MakeDevice(options.deviceLanguage, ParseNetworkOption(options.network));
   std::optional<std::vector<Walkthrough>> scripts;
@@ -65,6 +126,13 @@ int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
   platform::Engine engine(
       platform::EngineSettings{options.contentFolder, options.saveFolder, options.packagedDataFolder}, std::move(device));
   RegisterGameComponents(engine.Registry());
+  quitSignals.Watch(&engine.Saves());
+  QuitSignalGuard::Watching watching{quitSignals};
+  // One game per save folder: a second one would overwrite the first one's progress.
+  if (!engine.Saves().Open()) {
+    err << "kestrova: " << engine.Saves().LockProblem() << "\n";
+    return 3;
+  }
   InstallConsentService(engine, options.consentForm);
   InstallDeploymentSettings(engine, options.settingsFile, err);
   CreateFirstStartRecords(engine);

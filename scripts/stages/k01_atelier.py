@@ -1287,6 +1287,11 @@ def localized_label(path, jp, en, size, color=(1, 1, 1, 1), pos=None, box_size=N
                             {"type": "LocalizeText", "_text": f"{path}/{name}", "_textJP": jp, "_textEN": en}])
 
 
+def inactive(o):
+    """The same object, inactive until code shows it."""
+    return {"name": o["name"], "active": False, **{k: v for k, v in o.items() if k != "name"}}
+
+
 def title_button(parent, name, pos, size, color, jp, en, text_size=28, text_color=(0.2, 0.14, 0.1, 1), active=True):
     path = f"{parent}/{name}"
     return obj(name, active=active, comps=[rect(pos, size), image(color), {"type": "Button"}],
@@ -1309,7 +1314,8 @@ def title_screen():
         {"type": "StageTitleController", "_stageTitleCanvas": "StageTitleCanvas", "TitleCamera": "TitleCamera",
          "_dialogSelectController": TITLE_DIALOG,
          "_newGameButton": f"{TITLE_PANEL}/NewGameButton", "_continueButton": f"{TITLE_PANEL}/ContinueButton",
-         "_homeButton": f"{TITLE_PANEL}/HomeButton", "_menuButton": f"{TITLE_PANEL}/MenuButton"}], children=[
+         "_homeButton": f"{TITLE_PANEL}/HomeButton", "_menuButton": f"{TITLE_PANEL}/MenuButton",
+         "_progressProblemLine": f"{TITLE_PANEL}/ProgressProblem"}], children=[
         obj("Panel", comps=[stretch()], children=[
             # Catches every press the buttons do not take: nothing of the room
             # beneath reacts while the title is up.
@@ -1320,6 +1326,9 @@ def title_screen():
                             (0, 175), (460, 70), name="StageName"),
             localized_label(TITLE_PANEL, "画家の仕事部屋に閉じ込められた。", "Locked in a painter's studio.", 20,
                             (0.92, 0.86, 0.76, 1), (0, 118), (460, 40), name="Tagline"),
+            # Shown only while the saved progress cannot be read.
+            inactive(localized_label(TITLE_PANEL, "保存データを読み込めませんでした", "Your progress could not be read", 22,
+                                     (1, 0.55, 0.45, 1), (0, 30), (460, 40), name="ProgressProblem")),
             title_button(TITLE_PANEL, "NewGameButton", (0, -150), (300, 78), light, "はじめから", "NEW GAME", 30),
             title_button(TITLE_PANEL, "ContinueButton", (0, -250), (300, 78), (1, 0.86, 0.55, 1), "つづきから",
                          "CONTINUE", 30),

@@ -180,6 +180,9 @@ void Engine::UnregisterLive(Component& component) {
 
 void Engine::Step(float deltaSeconds) {
   if (deltaSeconds < 0.0f) deltaSeconds = 0.0f;
+  // Everything a frame saves (the player's action and what it sets off) is
+  // one commit, handed to the save writer at the frame's end.
+  _saves->BeginAction();
   _inFrame = true;
   _time.frameCount += 1;
   _time.unscaledDeltaTime = deltaSeconds;
@@ -217,6 +220,7 @@ void Engine::Step(float deltaSeconds) {
   _inFrame = false;
   FlushDestroyed();
   RunPendingLoads();
+  _saves->EndAction();
 }
 
 GameObject& Engine::CreateObject(std::string name) {

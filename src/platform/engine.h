@@ -75,6 +75,7 @@ class Engine {
   // ---- frame loop ----
   // Runs one frame of `deltaSeconds` real time: Start, Update, timed tasks,
   // tweens, LateUpdate, end-of-frame destruction, pending scene changes.
+  // The frame's saves are one commit, written in the background.
   void Step(float deltaSeconds);
   const FrameTime& Time() const { return _time; }
   void SetTimeScale(float scale) { _time.timeScale = scale; }

@@ -190,9 +190,10 @@ void JsonReader::Read(const Json& json, T& value, const std::string& path) {
     value = static_cast<T>(json.get<std::int64_t>());
   } else if constexpr (std::is_integral_v<T>) {
     if (!json.is_number_integer()) return TypeError(path, "an integer", json);
-    // Non-negative numbers are held unsigned, negative ones signed: compare
-    // each in its own kind so 64-bit fields of either sign keep their range.
-    if (json.is_number_unsigned()) {
+    // Parsed non-negative numbers are held unsigned, negative ones (and any
+    // built in code) signed: compare each in its own kind so 64-bit fields
+    // of either sign keep their range.
+    if (json.is_number_unsigned() || json.get<std::int64_t>() >= 0) {
       const auto u = json.get<std::uint64_t>();
       if (u > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return Error(path, "integer out of range");
       value = static_cast<T>(u);

@@ -1,6 +1,8 @@
 #include "platform/save_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,10 +20,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kFormatName = "kestrova-save";
-// Written next to the target and renamed over it; a crash may leave one
-// behind, which loads never look at and the next save of that name overwrites.
-// Names with this ending are refused, so a temporary never hits a real file.
+// New versions are written under unique names with this ending next to the
+// target and renamed over it; a crash may leave one behind, which loads never
+// look at and the next opening of the folder removes. Names with this ending
+// are refused, so a temporary never hits a real file.
 constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::string_view kJournalHeader = "kestrova-journal 1";
 constexpr std::string_view kDamagedSuffix = ".damaged";
 
 // Describes the last failed POSIX call; call it before anything else touches errno.
@@ -63,14 +67,11 @@ std::string EntriesProblem(const Json& entries) {
   return {};
 }
 
-Document ReadDocument(SaveFileIo& io, const fs::path& path) {
+// What a file's bytes hold (the file was found and read).
+Document ParseDocument(const std::string& content) {
   using State = Document::State;
-  SaveFileIo::ReadResult read = io.Read(path);
-  if (!read.error.empty()) return {State::Unreadable, {}, read.error};
-  if (!read.found) return {};
-
   Json json;
-  if (JsonParseError error; !ParseBoundedJson(read.content, SaveStore::kLimits, json, error)) {
+  if (JsonParseError error; !ParseBoundedJson(content, SaveStore::kLimits, json, error)) {
     return {State::Damaged, {}, "not valid JSON: " + error.Text()};
   }
   if (!json.is_object()) return {State::Damaged, {}, "the top level is not an object"};
@@ -96,27 +97,6 @@ Document ReadDocument(SaveFileIo& io, const fs::path& path) {
   return {State::Valid, std::move(json), {}};
 }
 
-// Logs why a file that is there cannot be read from; true when it can.
-bool Readable(const Document& document, const fs::path& path) {
-  switch (document.state) {
-    case Document::State::Missing:
-      return false;
-    case Document::State::Valid:
-      return true;
-    case Document::State::Damaged:
-      KLOG_WARN("save", "save file '{}' is damaged ({}); it reads as empty", path.string(), document.problem);
-      return false;
-    case Document::State::Newer:
-      KLOG_WARN("save", "save file '{}' was written by a newer version ({}); it reads as empty", path.string(),
-                document.problem);
-      return false;
-    case Document::State::Unreadable:
-      KLOG_ERROR("save", "cannot read save file '{}': {}", path.string(), document.problem);
-      return false;
-  }
-  return false;
-}
-
 Json NewDocument() {
   Json document = Json::object();
   document["format"] = kFormatName;
@@ -125,13 +105,54 @@ Json NewDocument() {
   return document;
 }
 
+SaveFileStamp StampOf(const struct stat& st) {
+  SaveFileStamp stamp;
+  stamp.exists = true;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = static_cast<std::int64_t>(st.st_size);
+  stamp.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  stamp.changedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+  return stamp;
+}
+
+// The stamp of whatever is at `path` now, without following a link. An
+// error other than "no such file" gives a stamp that matches nothing read.
+SaveFileStamp CurrentStamp(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    SaveFileStamp none;
+    none.exists = true;
+    none.size = -1;
+    return none;
+  }
+  return StampOf(st);
+}
+
+bool Exists(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A name the store may write into the folder for a player's file.
+bool PlainName(std::string_view name) {
+  constexpr std::string_view kForbidden("/\\\0", 3);
+  return !name.empty() && name != "." && name != ".." && name.find_first_of(kForbidden) == std::string_view::npos;
+}
+
 }  // namespace
+
 
 // ---- PosixSaveFileIo --------------------------------------------------------
 
 SaveFileIo::Status PosixSaveFileIo::WriteAndSync(const fs::path& path, std::string_view data) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return Failure("cannot create", path);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    Status status = Failure("cannot create", path);
+    status.alreadyExists = errno == EEXIST;
+    return status;
+  }
   while (!data.empty()) {
     ssize_t written = ::write(fd, data.data(), data.size());
     if (written < 0 && errno == EINTR) continue;
@@ -166,12 +187,39 @@ SaveFileIo::Status PosixSaveFileIo::Remove(const fs::path& path) {
 
 SaveFileIo::ReadResult PosixSaveFileIo::Read(const fs::path& path) {
   ReadResult result;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a FIFO in place of a save must not hang the game.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    if (errno != ENOENT) result.error = Failure("cannot open", path).error;
+    // No folder (or a file in its place) means no save file either.
+    if (errno == ENOENT || errno == ENOTDIR) return result;
+    result.found = true;
+    if (errno == ELOOP) {
+      result.notAFile = true;
+      result.error = "'" + path.string() + "' is a symbolic link; save files are never read through links";
+    } else {
+      result.error = Failure("cannot open", path).error;
+    }
     return result;
   }
   result.found = true;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    result.error = FailAndClose(fd, "cannot inspect", path).error;
+    return result;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    result.notAFile = true;
+    result.error = "'" + path.string() + "' is not a regular file";
+    return result;
+  }
+  if (st.st_size > kMaxFileBytes) {
+    ::close(fd);
+    result.error = "'" + path.string() + "' is " + std::to_string(st.st_size) + " bytes, more than a save may be (" +
+                   std::to_string(kMaxFileBytes) + ")";
+    return result;
+  }
+  result.stamp = StampOf(st);
   char buffer[1 << 16];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -182,102 +230,321 @@ SaveFileIo::ReadResult PosixSaveFileIo::Read(const fs::path& path) {
     }
     if (n == 0) break;
     result.content.append(buffer, static_cast<std::size_t>(n));
+    if (static_cast<std::int64_t>(result.content.size()) > kMaxFileBytes) {
+      ::close(fd);
+      result.content.clear();
+      result.error = "'" + path.string() + "' grew past the size a save may be";
+      return result;
+    }
   }
   ::close(fd);
   return result;
 }
 
-// ---- SaveStore --------------------------------------------------------------
+// ---- SaveStore: opening the folder ------------------------------------------
 
 SaveStore::SaveStore(fs::path folder, std::unique_ptr<SaveFileIo> io)
-    : _folder(std::move(folder)), _io(io ? std::move(io) : std::make_unique<PosixSaveFileIo>()) {}
+    : _folder(std::move(folder)), _io(io ? std::move(io) : std::make_unique<PosixSaveFileIo>()) {
+  _writer = std::thread([this] { WriterLoop(); });
+}
+
+SaveStore::~SaveStore() {
+  _actionDepth = 0;
+  Commit();
+  {
+    std::lock_guard lock(_mutex);
+    _stopping = true;
+  }
+  _wake.notify_all();
+  _writer.join();
+  if (_lockFd >= 0) ::close(_lockFd);
+}
+
+bool SaveStore::Open() {
+  OpenFolder(true);
+  return _lockProblem.empty();
+}
+
+bool SaveStore::OpenFolder(bool create) {
+  if (_opened) return true;
+  std::error_code error;
+  if (!fs::is_directory(_folder, error)) {
+    if (!create) return false;
+    fs::create_directories(_folder, error);
+    if (error) {
+      KLOG_ERROR("save", "cannot create the save folder '{}': {}", _folder.string(), error.message());
+      return false;
+    }
+  }
+  _opened = true;
+  const fs::path lockPath = _folder / std::string(kLockFileName);
+  _lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (_lockFd < 0) {
+    // A read-only folder: nobody can write here, so there is nothing to guard.
+    const std::string why = Failure("cannot open", lockPath).error;
+    KLOG_WARN("save", "cannot lock the save folder: {}", why);
+    return true;
+  }
+  if (::flock(_lockFd, LOCK_EX | LOCK_NB) != 0) {
+    _lockProblem = errno == EWOULDBLOCK
+                       ? "the save folder '" + _folder.string() + "' is in use by another Kestrova process"
+                       : Failure("cannot lock", lockPath).error;
+    KLOG_ERROR("save", "{}; nothing will be saved", _lockProblem);
+    ::close(_lockFd);
+    _lockFd = -1;
+    return true;
+  }
+  Recover();
+  return true;
+}
+
+// Finishes a commit its journal names, then removes what crashes left behind.
+void SaveStore::Recover() {
+  const fs::path journal = _folder / std::string(kJournalFileName);
+  bool changed = false;
+  if (SaveFileIo::ReadResult read = Exists(journal) ? _io->Read(journal) : SaveFileIo::ReadResult{}; read.found) {
+    if (!read.error.empty() && !read.notAFile) {
+      // Maybe only for now: keep the journal for the next start, and write
+      // nothing meanwhile (its commit would land over newer files).
+      _lockProblem = "cannot read the commit journal: " + read.error;
+      KLOG_ERROR("save", "{}; it is kept for the next start and nothing will be saved", _lockProblem);
+      return;
+    }
+    std::vector<std::pair<std::string, std::string>> steps;  // temp (or "-" to remove), target
+    bool valid = read.error.empty() && read.content.starts_with(std::string(kJournalHeader) + "\n");
+    std::string_view rest(read.content);
+    if (valid) rest.remove_prefix(kJournalHeader.size() + 1);
+    while (valid && !rest.empty()) {
+      const std::size_t end = rest.find('\n');
+      const std::string_view line = rest.substr(0, end);
+      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+      const std::size_t tab = line.find('\t');
+      if (tab == std::string_view::npos) {
+        valid = false;
+        break;
+      }
+      std::string temp(line.substr(0, tab));
+      std::string target(line.substr(tab + 1));
+      if (!PlainName(target) || (temp != "-" && (!PlainName(temp) || !temp.ends_with(kTempSuffix)))) {
+        valid = false;
+        break;
+      }
+      steps.emplace_back(std::move(temp), std::move(target));
+    }
+    if (!valid) {
+      KLOG_ERROR("save", "the commit journal '{}' does not read ({}); its commit is dropped", journal.string(),
+                 read.error.empty() ? "not a journal" : read.error);
+    } else {
+      for (const auto& [temp, target] : steps) {
+        const fs::path to = _folder / target;
+        if (temp == "-") {
+          if (Exists(to)) _io->Remove(to);
+        } else if (const fs::path from = _folder / temp; Exists(from)) {
+          if (SaveFileIo::Status status = _io->Rename(from, to); !status.Ok()) {
+            KLOG_ERROR("save", "cannot finish the interrupted commit of '{}': {}", to.string(), status.error);
+          }
+        }
+      }
+      KLOG_WARN("save", "finished an interrupted commit of {} file(s) in '{}'", steps.size(), _folder.string());
+    }
+    _io->SyncDirectory(_folder);
+    _io->Remove(journal);
+    changed = true;
+  }
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(_folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with(kTempSuffix)) {
+      _io->Remove(entry.path());
+      changed = true;
+    }
+  }
+  if (changed) _io->SyncDirectory(_folder);
+}
 
 std::optional<fs::path> SaveStore::PathOf(std::string_view file) const {
-  constexpr std::string_view kForbidden("/\\\0", 3);
-  if (file.empty() || file == "." || file == ".." || file.find_first_of(kForbidden) != std::string_view::npos ||
-      file.ends_with(kTempSuffix)) {
-    KLOG_ERROR("save", "refused save file name \"{}\": it must be a plain file name not ending in \"{}\"", file,
-               kTempSuffix);
+  if (!PlainName(file) || file.ends_with(kTempSuffix) || file == kLockFileName || file == kJournalFileName) {
+    KLOG_ERROR("save",
+               "refused save file name \"{}\": it must be a plain file name not ending in \"{}\" and not one of the "
+               "store's own files",
+               file, kTempSuffix);
     return std::nullopt;
   }
   return _folder / fs::path(std::string(file));
 }
 
-bool SaveStore::SaveJson(std::string_view key, std::string_view typeTag, const Json& value, std::string_view file) {
+// ---- SaveStore: the documents in memory -------------------------------------
+
+void SaveStore::MergeRetriesLocked() const {
+  for (auto& [file, copy] : _retry) {
+    Cached& entry = _files[file];
+    entry.owed = true;
+    if (copy && !entry.copyDamaged) {
+      entry.copyDamaged = true;
+      entry.damagedBytes = std::move(*copy);
+    }
+  }
+  _retry.clear();
+}
+
+SaveStore::Cached& SaveStore::Entry(const std::string& file, const fs::path& path) const {
+  std::uint64_t done = 0;
+  {
+    std::lock_guard lock(_mutex);
+    MergeRetriesLocked();
+    done = _doneSeq;
+  }
+  auto it = _files.find(file);
+  if (it != _files.end()) {
+    Cached& entry = it->second;
+    // Changes not yet on disk are the truth; so is the file as last written.
+    if (entry.dirty || entry.owed || entry.handedSeq > done) return entry;
+    if (!entry.stampAdopted) {
+      std::lock_guard lock(_mutex);
+      auto stamp = _writtenStamps.find(file);
+      entry.stamp = stamp == _writtenStamps.end() ? SaveFileStamp{true, 0, 0, -1, 0, 0} : stamp->second;
+      entry.stampAdopted = true;
+    }
+    if (entry.state != State::Unreadable && CurrentStamp(path) == entry.stamp) return entry;
+  }
+  // First use, or changed behind the store: read it.
+  const_cast<SaveStore*>(this)->OpenFolder(false);
+  ++_diskReads;
+  SaveFileIo::ReadResult read = _io->Read(path);
+  Cached fresh;
+  if (!read.found) {
+    fresh.state = State::Missing;
+  } else if (!read.error.empty()) {
+    fresh.state = read.notAFile ? State::NotAFile : State::Unreadable;
+    fresh.problem = read.error;
+    fresh.stamp = CurrentStamp(path);
+  } else {
+    Document document = ParseDocument(read.content);
+    fresh.stamp = read.stamp;
+    fresh.problem = document.problem;
+    switch (document.state) {
+      case Document::State::Valid:
+        fresh.state = State::Valid;
+        fresh.json = std::move(document.json);
+        break;
+      case Document::State::Newer:
+        fresh.state = State::Newer;
+        break;
+      default:
+        fresh.state = State::Damaged;
+        fresh.damagedBytes = std::move(read.content);
+        break;
+    }
+  }
+  Cached& entry = _files[file];
+  entry = std::move(fresh);
+  return entry;
+}
+
+namespace {
+
+// Logs why a file that is there cannot be read from; true when it can.
+template <class State>
+bool Readable(State state, const std::string& problem, const fs::path& path) {
+  switch (state) {
+    case State::Missing:
+      return false;
+    case State::Valid:
+      return true;
+    case State::Damaged:
+      KLOG_WARN("save", "save file '{}' is damaged ({}); it reads as empty", path.string(), problem);
+      return false;
+    case State::Newer:
+      KLOG_WARN("save", "save file '{}' was written by a newer version ({}); it reads as empty", path.string(),
+                problem);
+      return false;
+    case State::Unreadable:
+    case State::NotAFile:
+      KLOG_ERROR("save", "cannot read save file '{}': {}", path.string(), problem);
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool SaveStore::Writable(std::string_view what, const fs::path& path) {
+  OpenFolder(true);
+  if (_lockProblem.empty()) return true;
+  KLOG_ERROR("save", "not saving \"{}\" in '{}': {}", what, path.string(), _lockProblem);
+  return false;
+}
+
+bool SaveStore::SaveJson(std::string_view key, std::string_view typeTag, Json&& value, std::string_view file) {
   std::optional<fs::path> path = PathOf(file);
-  if (!path) return false;
-  Document document = ReadDocument(*_io, *path);
+  if (!path || !Writable(key, *path)) return false;
+  Cached& document = Entry(std::string(file), *path);
   switch (document.state) {
-    case Document::State::Newer:
+    case State::Newer:
       KLOG_ERROR("save", "not saving \"{}\": '{}' was written by a newer version ({}) and is left untouched", key,
                  path->string(), document.problem);
       return false;
-    case Document::State::Unreadable:
+    case State::Unreadable:
       KLOG_ERROR("save", "not saving \"{}\": cannot read the existing '{}': {}", key, path->string(),
                  document.problem);
       return false;
-    case Document::State::Damaged:
-      if (!MoveAside(*path, document.problem)) return false;
+    case State::NotAFile:
+      KLOG_ERROR("save", "not saving \"{}\": {}; it is left untouched", key, document.problem);
+      return false;
+    case State::Damaged:
+      document.copyDamaged = true;
       document.json = NewDocument();
       break;
-    case Document::State::Missing:
+    case State::Missing:
       document.json = NewDocument();
       break;
-    case Document::State::Valid:
+    case State::Valid:
       document.json["version"] = kFormatVersion;
       break;
   }
+  document.state = State::Valid;
   Json entry = Json::object();
   entry["type"] = std::string(typeTag);
-  entry["value"] = value;
+  entry["value"] = std::move(value);
   document.json["entries"][std::string(key)] = std::move(entry);
-  return WriteAtomically(*path, document.json.dump(1, ' ', false, Json::error_handler_t::replace) + "\n");
+  document.dirty = true;
+  return InAction() || Settle();
 }
 
-bool SaveStore::WriteAtomically(const fs::path& path, const std::string& text) {
-  std::error_code error;
-  fs::create_directories(_folder, error);
-  if (error) {
-    KLOG_ERROR("save", "cannot save '{}': cannot create the folder: {}", path.string(), error.message());
-    return false;
+bool SaveStore::DeleteFile(std::string_view file) {
+  std::optional<fs::path> path = PathOf(file);
+  if (!path || !Writable("(the whole file)", *path)) return false;
+  Cached& document = Entry(std::string(file), *path);
+  switch (document.state) {
+    case State::Missing:
+      return true;
+    case State::Newer:
+      KLOG_ERROR("save", "not deleting '{}': it was written by a newer version ({}) and is left untouched",
+                 path->string(), document.problem);
+      return false;
+    case State::Unreadable:
+    case State::NotAFile:
+      KLOG_ERROR("save", "not deleting '{}': cannot read it: {}", path->string(), document.problem);
+      return false;
+    case State::Damaged:
+      document.copyDamaged = true;
+      break;
+    case State::Valid:
+      break;
   }
-  const fs::path temp = path.string() + std::string(kTempSuffix);
-  SaveFileIo::Status status = _io->WriteAndSync(temp, text);
-  if (status.Ok()) status = _io->Rename(temp, path);
-  if (!status.Ok()) {
-    _io->Remove(temp);
-    KLOG_ERROR("save", "cannot save '{}': {}; the file on disk is unchanged", path.string(), status.error);
-    return false;
-  }
-  if (status = _io->SyncDirectory(_folder); !status.Ok()) {
-    KLOG_ERROR("save", "saved '{}' but {}; the change may not survive a power loss", path.string(), status.error);
-    return false;
-  }
-  return true;
-}
-
-bool SaveStore::MoveAside(const fs::path& path, const std::string& problem) {
-  const std::string base = path.string() + std::string(kDamagedSuffix);
-  fs::path aside = base;
-  std::error_code error;
-  for (int n = 1; fs::exists(aside, error); ++n) aside = base + "." + std::to_string(n);
-  SaveFileIo::Status status = error ? SaveFileIo::Status{error.message()} : _io->Rename(path, aside);
-  if (!status.Ok()) {
-    KLOG_ERROR("save", "save file '{}' is damaged ({}) and cannot be moved aside: {}; it is left untouched",
-               path.string(), problem, status.error);
-    return false;
-  }
-  KLOG_WARN("save", "save file '{}' is damaged ({}); moved it aside to '{}'", path.string(), problem, aside.string());
-  return true;
+  document.state = State::Missing;
+  document.json = Json();
+  document.dirty = true;
+  return InAction() || Settle();
 }
 
 std::optional<Json> SaveStore::LoadJson(std::string_view key, std::string_view typeTag,
                                         std::string_view file) const {
   std::optional<fs::path> path = PathOf(file);
   if (!path) return std::nullopt;
-  Document document = ReadDocument(*_io, *path);
-  if (!Readable(document, *path)) return std::nullopt;
-  Json& entries = document.json["entries"];
+  const Cached& document = Entry(std::string(file), *path);
+  if (!Readable(document.state, document.problem, *path)) return std::nullopt;
+  const Json& entries = document.json["entries"];
   auto it = entries.find(std::string(key));
   if (it == entries.end()) return std::nullopt;
   const std::string& stored = (*it)["type"].get_ref<const std::string&>();
@@ -286,7 +553,7 @@ std::optional<Json> SaveStore::LoadJson(std::string_view key, std::string_view t
               typeTag);
     return std::nullopt;
   }
-  return std::move((*it)["value"]);
+  return (*it)["value"];
 }
 
 void SaveStore::ReportUnreadableValue(std::string_view key, std::string_view typeTag, std::string_view file,
@@ -315,86 +582,307 @@ void SaveStore::KeepCopy(std::string_view file) const {
   SaveFileIo::ReadResult current = _io->Read(path);
   if (!current.found || !current.error.empty()) return;
   const std::string base = path.string() + std::string(kDamagedSuffix);
-  fs::path aside = base;
-  for (int n = 1;; ++n) {
+  for (int n = 0; n < 1000; ++n) {
+    const fs::path aside = n == 0 ? fs::path(base) : fs::path(base + "." + std::to_string(n));
     SaveFileIo::ReadResult existing = _io->Read(aside);
-    if (!existing.found) break;
-    if (existing.content == current.content) return;  // already kept
-    aside = base + "." + std::to_string(n);
-  }
-  SaveFileIo::Status status = _io->WriteAndSync(aside, current.content);
-  if (status.Ok()) {
-    KLOG_WARN("save", "kept a copy of '{}' as '{}'", path.string(), aside.string());
-  } else {
-    KLOG_ERROR("save", "could not keep a copy of '{}': {}", path.string(), status.error);
+    if (existing.found && existing.error.empty() && existing.content == current.content) return;  // already kept
+    if (existing.found) continue;
+    SaveFileIo::Status status = _io->WriteAndSync(aside, current.content);
+    if (status.alreadyExists) continue;
+    if (status.Ok()) {
+      KLOG_WARN("save", "kept a copy of '{}' as '{}'", path.string(), aside.string());
+    } else {
+      _io->Remove(aside);
+      KLOG_ERROR("save", "could not keep a copy of '{}': {}", path.string(), status.error);
+    }
+    return;
   }
 }
 
 bool SaveStore::KeyExists(std::string_view key, std::string_view file) const {
   std::optional<fs::path> path = PathOf(file);
   if (!path) return false;
-  Document document = ReadDocument(*_io, *path);
-  return Readable(document, *path) && document.json["entries"].contains(std::string(key));
+  const Cached& document = Entry(std::string(file), *path);
+  return Readable(document.state, document.problem, *path) && document.json["entries"].contains(std::string(key));
+}
+
+bool SaveStore::FileExists(std::string_view file) const {
+  std::optional<fs::path> path = PathOf(file);
+  if (!path) return false;
+  const State state = Entry(std::string(file), *path).state;
+  return state != State::Missing && state != State::NotAFile;
+}
+
+bool SaveStore::FileDamaged(std::string_view file) const {
+  std::optional<fs::path> path = PathOf(file);
+  return path && Entry(std::string(file), *path).state == State::Damaged;
 }
 
 std::vector<std::string> SaveStore::FileNames() const {
-  std::vector<std::string> names;
+  std::set<std::string> names;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(_folder, ec)) {
     std::error_code typeError;
     if (entry.is_regular_file(typeError) && entry.path().extension() == ".es3") {
-      names.push_back(entry.path().filename().string());
+      names.insert(entry.path().filename().string());
     }
   }
-  std::sort(names.begin(), names.end());
-  return names;
+  std::uint64_t done = 0;
+  {
+    std::lock_guard lock(_mutex);
+    MergeRetriesLocked();
+    done = _doneSeq;
+  }
+  // Changes not on disk yet count as made.
+  for (const auto& [name, entry] : _files) {
+    if (!(entry.dirty || entry.owed || entry.handedSeq > done) || !name.ends_with(".es3")) continue;
+    if (entry.state == State::Missing) {
+      names.erase(name);
+    } else {
+      names.insert(name);
+    }
+  }
+  return {names.begin(), names.end()};
 }
 
 std::optional<Json> SaveStore::Entries(std::string_view file) const {
   std::optional<fs::path> path = PathOf(file);
   if (!path) return std::nullopt;
-  Document document = ReadDocument(*_io, *path);
-  if (document.state != Document::State::Valid) return std::nullopt;
+  const Cached& document = Entry(std::string(file), *path);
+  if (document.state != State::Valid) return std::nullopt;
   Json entries = Json::object();
-  for (auto& [key, entry] : document.json["entries"].items()) entries[key] = std::move(entry["value"]);
+  for (const auto& [key, entry] : document.json["entries"].items()) entries[key] = entry["value"];
   return entries;
 }
 
-bool SaveStore::FileExists(std::string_view file) const {
-  std::optional<fs::path> path = PathOf(file);
-  std::error_code error;
-  return path && fs::is_regular_file(*path, error);
+// ---- SaveStore: commits -----------------------------------------------------
+
+void SaveStore::EndAction() {
+  if (_actionDepth > 0 && --_actionDepth == 0) CommitPending(false);
 }
 
-bool SaveStore::DeleteFile(std::string_view file) {
-  std::optional<fs::path> path = PathOf(file);
-  if (!path) return false;
-  Document document = ReadDocument(*_io, *path);
-  switch (document.state) {
-    case Document::State::Missing:
-      return true;
-    case Document::State::Newer:
-      KLOG_ERROR("save", "not deleting '{}': it was written by a newer version ({}) and is left untouched",
-                 path->string(), document.problem);
-      return false;
-    case Document::State::Unreadable:
-      KLOG_ERROR("save", "not deleting '{}': cannot read it: {}", path->string(), document.problem);
-      return false;
-    case Document::State::Damaged:
-      if (!MoveAside(*path, document.problem)) return false;
-      break;
-    case Document::State::Valid:
-      if (SaveFileIo::Status status = _io->Remove(*path); !status.Ok()) {
-        KLOG_ERROR("save", "cannot delete '{}': {}", path->string(), status.error);
-        return false;
-      }
-      break;
+bool SaveStore::Commit() { return CommitPending(true); }
+
+bool SaveStore::CommitPending(bool evenIfOnlyOwed) {
+  Batch batch;
+  {
+    std::lock_guard lock(_mutex);
+    MergeRetriesLocked();
+    batch.epoch = _failEpoch;
   }
-  if (SaveFileIo::Status status = _io->SyncDirectory(_folder); !status.Ok()) {
-    KLOG_ERROR("save", "deleted '{}' but {}; it may come back after a power loss", path->string(), status.error);
-    return false;
+  bool changed = false;
+  for (const auto& [file, entry] : _files) changed = changed || entry.dirty || (evenIfOnlyOwed && entry.owed);
+  if (!changed) return true;
+  if (!_lockProblem.empty()) return false;
+  for (auto& [file, entry] : _files) {
+    if (!entry.dirty && !entry.owed) continue;
+    Change change{file, std::nullopt, std::nullopt};
+    if (entry.state == State::Valid) change.document = entry.json;
+    if (entry.copyDamaged) change.damagedCopy = entry.damagedBytes;
+    entry.copyDamaged = false;
+    entry.dirty = false;
+    entry.owed = false;
+    entry.stampAdopted = false;
+    batch.changes.push_back(std::move(change));
+  }
+  batch.seq = _nextSeq++;
+  for (const Change& change : batch.changes) _files[change.file].handedSeq = batch.seq;
+  {
+    std::lock_guard lock(_mutex);
+    _queue.push_back(std::move(batch));
+  }
+  _wake.notify_one();
+  return true;
+}
+
+bool SaveStore::WaitForWriter() {
+  const std::uint64_t last = _nextSeq - 1;
+  std::unique_lock lock(_mutex);
+  _done.wait(lock, [&] { return _doneSeq >= last; });
+  MergeRetriesLocked();
+  for (const auto& [file, entry] : _files) {
+    if (entry.owed) return false;
   }
   return true;
+}
+
+bool SaveStore::Settle() {
+  const std::uint64_t before = _nextSeq;
+  if (!CommitPending(false)) return false;
+  if (_nextSeq == before) return true;  // nothing was pending
+  const std::uint64_t seq = _nextSeq - 1;
+  std::unique_lock lock(_mutex);
+  _done.wait(lock, [&] { return _doneSeq >= seq; });
+  return _lastFailedSeq < seq;
+}
+
+void SaveStore::FinishWrites() {
+  std::unique_lock lock(_mutex);
+  _done.wait(lock, [&] { return _queue.empty() && !_busy; });
+}
+
+std::string SaveStore::TakeWriteProblem() {
+  std::lock_guard lock(_mutex);
+  return std::exchange(_unreportedProblem, {});
+}
+
+// ---- SaveStore: the writer thread -------------------------------------------
+
+void SaveStore::WriterLoop() {
+  for (;;) {
+    Batch batch;
+    bool skip = false;
+    {
+      std::unique_lock lock(_mutex);
+      _wake.wait(lock, [&] { return _stopping || !_queue.empty(); });
+      if (_queue.empty()) return;
+      batch = std::move(_queue.front());
+      _queue.pop_front();
+      _busy = true;
+      // Built before a failure was known: the retry will carry newer values.
+      skip = batch.epoch < _failEpoch;
+    }
+    std::map<std::string, SaveFileStamp> stamps;
+    const std::string error = skip ? std::string() : WriteBatch(batch, stamps);
+    {
+      std::lock_guard lock(_mutex);
+      if (skip || !error.empty()) {
+        for (Change& change : batch.changes) {
+          std::optional<std::string>& owed = _retry[change.file];
+          if (!owed && change.damagedCopy) owed = std::move(change.damagedCopy);
+        }
+        if (!skip) {
+          ++_failEpoch;
+          if (!_problemOpen) _unreportedProblem = error;
+          _problemOpen = true;
+        }
+        _lastFailedSeq = batch.seq;
+      } else {
+        for (auto& [file, stamp] : stamps) _writtenStamps[file] = stamp;
+        if (_retry.empty()) _problemOpen = false;
+      }
+      _doneSeq = batch.seq;
+      _busy = false;
+    }
+    _done.notify_all();
+  }
+}
+
+SaveFileIo::Status SaveStore::WriteUnique(const std::string& base, std::string_view data, fs::path& written) {
+  SaveFileIo::Status status;
+  for (int n = 0; n < 1000; ++n) {
+    written = n == 0 ? fs::path(base) : fs::path(base + "." + std::to_string(n));
+    status = _io->WriteAndSync(written, data);
+    if (!status.alreadyExists) break;
+  }
+  if (!status.Ok() && !status.alreadyExists) _io->Remove(written);  // a part written before the failure
+  return status;
+}
+
+std::string SaveStore::WriteBatch(Batch& batch, std::map<std::string, SaveFileStamp>& stamps) {
+  std::error_code folderError;
+  if (!fs::is_directory(_folder, folderError)) fs::create_directories(_folder, folderError);
+  std::vector<fs::path> temps(batch.changes.size());
+  auto removeTemps = [&] {
+    for (const fs::path& temp : temps) {
+      if (!temp.empty()) _io->Remove(temp);
+    }
+  };
+  const std::string pid = std::to_string(::getpid());
+  auto tempBase = [&](const fs::path& target) {
+    return target.string() + "." + pid + "-" + std::to_string(++_tempCounter);
+  };
+
+  // Every damaged file is kept aside before anything can replace it.
+  for (Change& change : batch.changes) {
+    if (!change.damagedCopy) continue;
+    const fs::path path = _folder / change.file;
+    fs::path aside;
+    SaveFileIo::Status status = WriteUnique(path.string() + std::string(kDamagedSuffix), *change.damagedCopy, aside);
+    if (!status.Ok()) {
+      KLOG_ERROR("save", "save file '{}' is damaged and cannot be moved aside: {}; it is left untouched",
+                 path.string(), status.error);
+      return "cannot keep a copy of '" + path.string() + "': " + status.error;
+    }
+    KLOG_WARN("save", "save file '{}' is damaged; moved it aside to '{}' before replacing it", path.string(),
+              aside.string());
+    change.damagedCopy.reset();
+  }
+
+  // Every new version, complete and flushed, under a name of its own.
+  for (std::size_t i = 0; i < batch.changes.size(); ++i) {
+    const Change& change = batch.changes[i];
+    if (!change.document) continue;
+    const fs::path path = _folder / change.file;
+    const std::string text = change.document->dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
+    SaveFileIo::Status status = WriteUnique(tempBase(path) + std::string(kTempSuffix), text, temps[i]);
+    if (!status.Ok()) {
+      temps[i].clear();  // WriteUnique removed what it wrote
+      removeTemps();
+      KLOG_ERROR("save", "cannot save '{}': {}; the file on disk is unchanged", path.string(), status.error);
+      return "cannot save '" + path.string() + "': " + status.error;
+    }
+  }
+
+  // Several files: the journal is the commit point.
+  const fs::path journal = _folder / std::string(kJournalFileName);
+  const bool journaled = batch.changes.size() > 1;
+  if (journaled) {
+    std::string text = std::string(kJournalHeader) + "\n";
+    for (std::size_t i = 0; i < batch.changes.size(); ++i) {
+      text += batch.changes[i].document ? temps[i].filename().string() : std::string("-");
+      text += "\t" + batch.changes[i].file + "\n";
+    }
+    fs::path journalTemp;
+    SaveFileIo::Status status = WriteUnique(tempBase(journal) + std::string(kTempSuffix), text, journalTemp);
+    if (status.Ok()) {
+      status = _io->Rename(journalTemp, journal);
+      if (!status.Ok()) _io->Remove(journalTemp);
+    }
+    if (status.Ok()) status = _io->SyncDirectory(_folder);
+    if (!status.Ok()) {
+      if (Exists(journal)) _io->Remove(journal);
+      removeTemps();
+      KLOG_ERROR("save", "cannot commit {} save files in '{}': {}; the files on disk are unchanged",
+                 batch.changes.size(), _folder.string(), status.error);
+      return "cannot commit the saves in '" + _folder.string() + "': " + status.error;
+    }
+  }
+
+  std::string error;
+  for (std::size_t i = 0; i < batch.changes.size(); ++i) {
+    const Change& change = batch.changes[i];
+    const fs::path path = _folder / change.file;
+    SaveFileIo::Status status;
+    if (change.document) {
+      status = _io->Rename(temps[i], path);
+      if (status.Ok()) temps[i].clear();
+    } else if (Exists(path)) {
+      status = _io->Remove(path);
+    }
+    if (!status.Ok()) {
+      if (change.document) {
+        KLOG_ERROR("save", "cannot save '{}': {}; the file on disk is unchanged", path.string(), status.error);
+      } else {
+        KLOG_ERROR("save", "cannot delete '{}': {}", path.string(), status.error);
+      }
+      if (error.empty()) error = "cannot save '" + path.string() + "': " + status.error;
+    }
+  }
+  removeTemps();
+  if (SaveFileIo::Status status = _io->SyncDirectory(_folder); !status.Ok()) {
+    for (const Change& change : batch.changes) {
+      KLOG_ERROR("save", "saved '{}' but {}; the change may not survive a power loss",
+                 (_folder / change.file).string(), status.error);
+    }
+    if (error.empty()) error = "cannot flush '" + (_folder / batch.changes.front().file).string() + "': " + status.error;
+  }
+  if (journaled) {
+    _io->Remove(journal);
+    _io->SyncDirectory(_folder);
+  }
+  for (const Change& change : batch.changes) stamps[change.file] = CurrentStamp(_folder / change.file);
+  return error;
 }
 
 fs::path DefaultSaveFolder() {

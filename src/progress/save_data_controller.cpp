@@ -31,7 +31,9 @@ std::string StageSaveFileName(std::string_view stageId) {
 
 bool IsStageSaveDataExist(const platform::SaveStore& store, std::string_view stageId) {
   if (!CheckStageId(stageId, "IsSaveDataExist")) return false;
-  return store.FileExists(StageSaveFileName(stageId));
+  // A damaged file reads as no save: there is nothing to continue.
+  const std::string file = StageSaveFileName(stageId);
+  return store.FileExists(file) && !store.FileDamaged(file);
 }
 
 void ResetStageSaveData(platform::SaveStore& store, std::string_view stageId) {

@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/fields.h"
 #include "platform/log.h"
+#include "platform/save_store.h"
 #include "presentation/sound_manager.h"
 #include "progress/global_records.h"
 #include "progress/save_data_controller.h"
@@ -68,6 +69,27 @@ void StageManager::Awake() {
 }
 
 void StageManager::Start() { StartUp(); }
+
+void StageManager::Update() { ReportSaveProblem(); }
+
+namespace {
+constexpr const char* kSaveProblemTitleEN = "CONFIRM";
+constexpr const char* kSaveProblemMessageEN = "Your progress could not be saved.\nPlease check the free space on your device.";
+constexpr const char* kSaveProblemTitleJP = "確認";
+constexpr const char* kSaveProblemMessageJP = "進行状況を保存できませんでした\n端末の空き容量をご確認ください";
+}  // namespace
+
+void StageManager::ReportSaveProblem() {
+  platform::SaveStore& store = GetEngine().Saves();
+  const std::string problem = store.TakeWriteProblem();
+  if (problem.empty()) return;
+  KLOG_ERROR("stage", "progress could not be saved: {}", problem);
+  DialogOkController* ok = _dialogOkController.Get();
+  if (!ok) return;
+  const bool english = IsEnglish(store);
+  ok->ShowDialog(english ? kSaveProblemTitleEN : kSaveProblemTitleJP,
+                 english ? kSaveProblemMessageEN : kSaveProblemMessageJP, nullptr);
+}
 
 void StageManager::OnDestroy() { SceneSingleton<StageManager>::OnDestroy(); }
 
@@ -208,6 +230,10 @@ void StageManager::RefreshUnreadIconState() {
 bool StageManager::IsSaveDataExist() const {
   const SaveDataController* controller = _saveDataController.Get();
   return controller && controller->IsSaveDataExist(_seriesAndStageId);
+}
+
+bool StageManager::IsSaveDataDamaged() const {
+  return GetEngine().Saves().FileDamaged(StageSaveFileName(_seriesAndStageId));
 }
 
 void StageManager::DeleteSaveData() {

@@ -225,6 +225,8 @@ class StageManager : public SceneSingleton<StageManager> {
   void RefreshMenuState();
   void RefreshUnreadIconState();
   bool IsSaveDataExist() const;
+  // Whether the stage's save file is there but damaged (it counts as no save).
+  bool IsSaveDataDamaged() const;
   void DeleteSaveData();
   void StartGame();
   void LoadGame() { StartGame(); }
@@ -498,10 +500,14 @@ class StageManager : public SceneSingleton<StageManager> {
  protected:
   void Awake() override;
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
 
  private:
   void StartUp();
+  // A save that could not be written: the player is told once, in the OK
+  // dialog (the store retries with the next commit).
+  void ReportSaveProblem();
   bool ShowingItemOrPopup() const { return IsActiveItemPopup() || IsAvailableItemCamera(); }
   // The end of a move: the room's name, and its touch areas and move
   // buttons unless a popup or an inspected item covers them; the gimmick

@@ -49,6 +49,10 @@ void StageTitleController::ShowStageTitle() {
     const bool saved = stage && stage->IsSaveDataExist();
     if (resume->GetGameObject().ActiveSelf() != saved) resume->GetGameObject().SetActive(saved);
   }
+  if (platform::GameObject* line = _progressProblemLine.Get()) {
+    const bool damaged = stage && stage->IsSaveDataDamaged();
+    if (line->ActiveSelf() != damaged) line->SetActive(damaged);
+  }
   SetEnabledIfChanged(_stageTitleCanvas.Get(), true);
   if (stage) stage->HideStaticAndDynamicUI();
 }

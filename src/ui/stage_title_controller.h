@@ -31,6 +31,9 @@ class StageTitleController : public platform::Component, public StageTitleHook {
   platform::ComponentRef<platform::Button> _continueButton;  // shown only while the stage has a save
   platform::ComponentRef<platform::Button> _homeButton;
   platform::ComponentRef<platform::Button> _menuButton;
+  // A line shown while the stage's saved progress is there but cannot be
+  // read (it counts as no save; a copy of the file is kept). May be missing.
+  platform::ObjectRef _progressProblemLine;
 
   template <class V>
   void Fields(V& v) {
@@ -41,11 +44,12 @@ class StageTitleController : public platform::Component, public StageTitleHook {
     v("_continueButton", _continueButton);
     v("_homeButton", _homeButton);
     v("_menuButton", _menuButton);
+    v("_progressProblemLine", _progressProblemLine);
   }
 
   // Room camera off and the title camera on, panel shown, stage interface
-  // hidden; Continue shown exactly when the stage has a save. Nothing while
-  // shown.
+  // hidden; Continue shown exactly when the stage has a save, the problem
+  // line exactly when its save is damaged. Nothing while shown.
   void ShowStageTitle() override;
   // The reverse; nothing while hidden.
   void HideStageTitle() override;

@@ -11,8 +11,10 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -82,18 +84,32 @@ CrashProgress MakeProgress(std::int64_t iteration) {
   }
 }
 
+// What is in the folder besides the store's lock file.
+std::vector<std::string> FolderNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename() != SaveStore::kLockFileName) names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST(SaveStoreCrashTest, WriterKilledAtRandomMomentsLeavesACompleteFile) {
   test::TempDir root;
   const fs::path folder = root.Path() / "saves";
-  SaveStore store(folder);
   constexpr std::int64_t kRoundStride = 1'000'000;  // iterations of round r start at (r + 1) * stride
 
   // Kill delays scale with how long one save takes here, so that some kills
-  // land after a complete save, most in the middle of one.
-  ASSERT_TRUE(store.Save("progress", MakeProgress(0), kFile));
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 1; i <= 5; ++i) ASSERT_TRUE(store.Save("progress", MakeProgress(i), kFile));
-  const auto perSave = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) / 5;
+  // land after a complete save, most in the middle of one. No store of the
+  // parent holds the folder while a child writes.
+  std::chrono::microseconds perSave{};
+  {
+    SaveStore store(folder);
+    ASSERT_TRUE(store.Save("progress", MakeProgress(0), kFile));
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 1; i <= 5; ++i) ASSERT_TRUE(store.Save("progress", MakeProgress(i), kFile));
+    perSave = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) / 5;
+  }
   const int maxDelayUs = static_cast<int>(std::clamp<std::int64_t>(perSave.count() * 4, 3000, 50000));
 
   std::mt19937 rng(20240611);
@@ -121,6 +137,8 @@ TEST(SaveStoreCrashTest, WriterKilledAtRandomMomentsLeavesACompleteFile) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer stopped by itself: " << status;
 
+    // A fresh start on the folder, as after a real crash.
+    SaveStore store(folder);
     ASSERT_TRUE(store.FileExists(kFile));
     std::optional<CrashProgress> loaded = store.Load<CrashProgress>("progress", kFile);
     ASSERT_TRUE(loaded.has_value()) << "the file no longer loads";
@@ -129,12 +147,130 @@ TEST(SaveStoreCrashTest, WriterKilledAtRandomMomentsLeavesACompleteFile) {
     lastIteration = loaded->iteration;
     if (loaded->iteration / kRoundStride == round + 1) ++roundsThatSaved;
 
-    for (const auto& entry : fs::directory_iterator(folder)) {
-      const std::string name = entry.path().filename();
-      ASSERT_TRUE(name == kFile || name == std::string(kFile) + ".tmp") << "unexpected file " << name;
-    }
+    ASSERT_EQ(FolderNames(folder), std::vector<std::string>{std::string(kFile)}) << "leftovers are removed at start";
   }
   EXPECT_GT(roundsThatSaved, 0) << "no writer ever finished a save, so the kills proved little";
+}
+
+// File steps that kill the process at one chosen step: before the call,
+// after it, or (for a write) half way through the data.
+class KillingIo final : public SaveFileIo {
+ public:
+  enum class When { Before, Inside };
+  KillingIo(int killAt, When when) : _killAt(killAt), _when(when) {}
+
+  Status WriteAndSync(const fs::path& path, std::string_view data) override {
+    if (Due()) {
+      if (_when == When::Inside) _real.WriteAndSync(path, data.substr(0, data.size() / 2));
+      ::raise(SIGKILL);
+    }
+    return _real.WriteAndSync(path, data);
+  }
+  Status Rename(const fs::path& from, const fs::path& to) override { return Step([&] { return _real.Rename(from, to); }); }
+  Status SyncDirectory(const fs::path& folder) override {
+    return Step([&] { return _real.SyncDirectory(folder); });
+  }
+  Status Remove(const fs::path& path) override { return Step([&] { return _real.Remove(path); }); }
+  ReadResult Read(const fs::path& path) override { return _real.Read(path); }
+
+ private:
+  bool Due() { return _calls++ == _killAt; }
+  // A step other than a write: killed before it, or right after it.
+  template <class F>
+  Status Step(F call) {
+    const bool due = Due();
+    if (due && _when == When::Before) ::raise(SIGKILL);
+    Status status = call();
+    if (due) ::raise(SIGKILL);
+    return status;
+  }
+
+  int _calls = 0;
+  const int _killAt;
+  const When _when;
+  PosixSaveFileIo _real;
+};
+
+const std::vector<std::string> kFiles = {"f_s1_001.es3", "f_s1_001_hints.es3", "f_records.es3"};
+
+// Runs `body` in a forked child; true when the child was killed, false when
+// it ended by itself (the step to kill at was past the last one).
+bool KilledInChild(const std::function<void()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return true;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed: " << status;
+  return false;
+}
+
+// Which of the two versions every file holds after a fresh start on the
+// folder: 1 or 2 for all of them, or -1 when they disagree or are broken.
+int FolderVersion(const fs::path& folder) {
+  SaveStore store(folder);
+  std::set<std::int64_t> versions;
+  for (const std::string& file : kFiles) {
+    std::optional<CrashProgress> loaded = store.Load<CrashProgress>("progress", file);
+    if (!loaded || *loaded != MakeProgress(loaded->iteration)) return -1;
+    versions.insert(loaded->iteration);
+  }
+  return versions.size() == 1 ? static_cast<int>(*versions.begin()) : -1;
+}
+
+// One player action that changes three files, killed at every step of its
+// commit (and every step of the recovery of an interrupted one): each time
+// the folder is wholly before or wholly after the action.
+TEST(SaveStoreCrashTest, KilledInsideEveryStepOfACommitOfSeveralFiles) {
+  std::set<int> seen;
+  for (KillingIo::When when : {KillingIo::When::Before, KillingIo::When::Inside}) {
+    for (int killAt = 0;; ++killAt) {
+      SCOPED_TRACE("kill at step " + std::to_string(killAt) + (when == KillingIo::When::Before ? " before" : " inside"));
+      test::TempDir root;
+      const fs::path folder = root.Path() / "saves";
+      {
+        SaveStore store(folder);
+        for (const std::string& file : kFiles) ASSERT_TRUE(store.Save("progress", MakeProgress(1), file));
+      }
+      const bool killed = KilledInChild([&] {
+        SaveStore store(folder, std::make_unique<KillingIo>(killAt, when));
+        store.BeginAction();
+        for (const std::string& file : kFiles) store.Save("progress", MakeProgress(2), file);
+        store.EndAction();
+        store.WaitForWriter();
+      });
+      const bool journalLeft = fs::exists(folder / std::string(SaveStore::kJournalFileName));
+      if (journalLeft) {
+        // The next start finishes the commit; kill that too, at each of its steps.
+        for (int recoverAt = 0;; ++recoverAt) {
+          SCOPED_TRACE("recovery killed at step " + std::to_string(recoverAt));
+          const fs::path copy = root.Path() / ("copy" + std::to_string(recoverAt));
+          fs::copy(folder, copy, fs::copy_options::recursive);
+          const bool recoveryKilled = KilledInChild([&] {
+            SaveStore store(copy, std::make_unique<KillingIo>(recoverAt, when));
+            store.Open();
+          });
+          const int version = FolderVersion(copy);
+          EXPECT_EQ(version, 2) << "a journal on disk means the action is committed";
+          if (!recoveryKilled) break;
+        }
+      }
+      const int version = FolderVersion(folder);
+      ASSERT_TRUE(version == 1 || version == 2) << "the files disagree or do not load";
+      seen.insert(version);
+      std::vector<std::string> expected = kFiles;
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(FolderNames(folder), expected) << "temporaries and the journal are gone after a start";
+      if (!killed) {
+        EXPECT_EQ(version, 2);
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(seen, (std::set<int>{1, 2})) << "the kills should land both before and after the commit point";
 }
 
 // A tiny tmpfs mounted for one test and unmounted again.
@@ -181,7 +317,7 @@ TEST(SaveStoreDiskFullTest, FullDiskKeepsThePreviousFileAndLogsTheReason) {
   EXPECT_TRUE(log.Contains("[error] [save] cannot save '" + file.string() + "': cannot write"));
   EXPECT_TRUE(log.Contains("No space left on device"));
   EXPECT_EQ(ReadWhole(file), oldBytes);
-  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{std::string(kFile)}) << "no temporary is left";
 
   // A disk filled by something else refuses even a small save.
   {
@@ -194,7 +330,9 @@ TEST(SaveStoreDiskFullTest, FullDiskKeepsThePreviousFileAndLogsTheReason) {
   }
   EXPECT_FALSE(store.Save("progress", MakeProgress(3), kFile));
   EXPECT_EQ(ReadWhole(file), oldBytes);
-  EXPECT_EQ(store.Load<CrashProgress>("progress", kFile), MakeProgress(1));
+  // The store keeps the newest value for the retry; the disk still holds the old one.
+  EXPECT_EQ(store.Load<CrashProgress>("progress", kFile), MakeProgress(3));
+  EXPECT_EQ(SaveStore(folder).Load<CrashProgress>("progress", kFile), MakeProgress(1));
 
   // Once there is room again, saving works.
   fs::remove(filler);

@@ -1,10 +1,12 @@
 #include "platform/save_store.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -58,11 +60,14 @@ class SaveStoreTest : public ::testing::Test {
     fs::create_directories(_folder);
     std::ofstream(PathOf(name), std::ios::binary) << bytes;
   }
-  // What is in the folder, for checking that nothing stray was left behind.
+  // What is in the folder, for checking that nothing stray was left behind
+  // (the store's lock file is always there once the folder is in use).
   std::vector<std::string> FolderNames() const {
     std::vector<std::string> names;
     std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(_folder, ignored)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(_folder, ignored)) {
+      if (entry.path().filename() != SaveStore::kLockFileName) names.push_back(entry.path().filename());
+    }
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -248,25 +253,146 @@ TEST_F(SaveStoreTest, DeleteFileRemovesOnlyThatFile) {
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"f_records.es3"});
 }
 
-TEST_F(SaveStoreTest, EveryReadGoesToTheDisk) {
-  SaveStore other(_folder);
+// The store keeps what it read; a file changed on disk behind it (by a
+// tool, or by hand) is noticed and read again.
+TEST_F(SaveStoreTest, AFileChangedBehindTheStoreIsReadAgain) {
   ASSERT_TRUE(_store->Save("coins", 1, kFile));
-  EXPECT_EQ(other.Load<int>("coins", kFile), 1);
-  ASSERT_TRUE(_store->Save("coins", 2, kFile));
-  EXPECT_EQ(other.Load<int>("coins", kFile), 2);
-  ASSERT_TRUE(other.DeleteFile(kFile));
-  EXPECT_EQ(_store->Load<int>("coins", kFile), std::nullopt);
-}
-
-TEST_F(SaveStoreTest, LeftoverTemporaryFileIsIgnoredAndReplaced) {
-  ASSERT_TRUE(_store->Save("coins", 1, kFile));
-  const std::string temp = std::string(kFile) + ".tmp";
-  WriteBytes(temp, "{\"format\": \"kestrova-save\", \"vers");  // a save cut short by a crash
-
-  EXPECT_EQ(_store->Load<int>("coins", kFile), 1);
+  const std::uint64_t reads = _store->DiskReads();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(_store->Load<int>("coins", kFile), 1);
   ASSERT_TRUE(_store->Save("coins", 2, kFile));
   EXPECT_EQ(_store->Load<int>("coins", kFile), 2);
+  EXPECT_EQ(_store->DiskReads(), reads) << "its own files are never read again";
+
+  const std::string changed = R"({"format": "kestrova-save", "version": 1,
+                                  "entries": {"coins": {"type": "int", "value": 30}}})";
+  WriteBytes(kFile, changed);
+  EXPECT_EQ(_store->Load<int>("coins", kFile), 30);
+  fs::remove(PathOf(kFile));
+  EXPECT_EQ(_store->Load<int>("coins", kFile), std::nullopt);
+  EXPECT_FALSE(_store->FileExists(kFile));
+}
+
+// One folder, one writer: a second store on it (in this process or another)
+// reads but refuses to write, and says why.
+TEST_F(SaveStoreTest, ASecondStoreOnTheFolderNeverWrites) {
+  ASSERT_TRUE(_store->Save("coins", 1, kFile));
+  const std::string bytes = ReadBytes(kFile);
+  SaveStore other(_folder);
+  EXPECT_FALSE(other.Open());
+  EXPECT_NE(other.LockProblem().find("is in use by another Kestrova process"), std::string::npos);
+  EXPECT_EQ(other.Load<int>("coins", kFile), 1);
+  EXPECT_FALSE(other.Save("coins", 2, kFile));
+  EXPECT_FALSE(other.DeleteFile(kFile));
+  EXPECT_TRUE(Logged("error", "in use by another Kestrova process"));
+  EXPECT_EQ(ReadBytes(kFile), bytes);
+
+  // The lock goes with the store that held it.
+  _store.reset();
+  SaveStore next(_folder);
+  EXPECT_TRUE(next.Open());
+  EXPECT_TRUE(next.Save("coins", 3, kFile));
+}
+
+TEST_F(SaveStoreTest, LeftoverTemporaryFilesAreRemovedWhenTheFolderIsOpened) {
+  ASSERT_TRUE(_store->Save("coins", 1, kFile));
+  _store.reset();
+  // Saves cut short by a crash.
+  WriteBytes(std::string(kFile) + ".tmp", "{\"format\": \"kestrova-save\", \"vers");
+  WriteBytes(std::string(kFile) + ".4242-7.tmp", "{\"format\": \"kestrova-save\", \"vers");
+
+  SaveStore store(_folder);
+  EXPECT_EQ(store.Load<int>("coins", kFile), 1);
   EXPECT_EQ(FolderNames(), std::vector<std::string>{std::string(kFile)});
+  ASSERT_TRUE(store.Save("coins", 2, kFile));
+  EXPECT_EQ(store.Load<int>("coins", kFile), 2);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{std::string(kFile)});
+}
+
+// The real file steps, each written down as "<step> <file name>[ <file name>]".
+class RecordingIo final : public SaveFileIo {
+ public:
+  explicit RecordingIo(std::vector<std::string>& steps) : _steps(steps) {}
+  Status WriteAndSync(const fs::path& path, std::string_view data) override {
+    Note("write " + Name(path));
+    return _real.WriteAndSync(path, data);
+  }
+  Status Rename(const fs::path& from, const fs::path& to) override {
+    Note("rename " + Name(from) + " " + Name(to));
+    return _real.Rename(from, to);
+  }
+  Status SyncDirectory(const fs::path& folder) override {
+    Note("sync");
+    return _real.SyncDirectory(folder);
+  }
+  Status Remove(const fs::path& path) override {
+    Note("remove " + Name(path));
+    return _real.Remove(path);
+  }
+  ReadResult Read(const fs::path& path) override { return _real.Read(path); }
+
+ private:
+  // Temporary names differ per run: "f.es3.123-4.tmp" is written down as "f.es3.#.tmp".
+  static std::string Name(const fs::path& path) {
+    std::string name = path.filename().string();
+    if (name.ends_with(".tmp")) {
+      const std::size_t dash = name.rfind('-');
+      const std::size_t dot = name.rfind('.', dash);
+      if (dash != std::string::npos && dot != std::string::npos) name = name.substr(0, dot) + ".#.tmp";
+    }
+    return name;
+  }
+  void Note(std::string step) {
+    std::lock_guard lock(_mutex);
+    _steps.push_back(std::move(step));
+  }
+  std::vector<std::string>& _steps;
+  std::mutex _mutex;
+  PosixSaveFileIo _real;
+};
+
+// Inside an action saves stay in memory, where readers see them; the end of
+// the action commits each file touched once, all files together.
+TEST_F(SaveStoreTest, SavesOfOneActionAreOneCommit) {
+  std::vector<std::string> steps;
+  _store = std::make_unique<SaveStore>(_folder, std::make_unique<RecordingIo>(steps));
+  ASSERT_TRUE(_store->Save("coins", 1, kFile));
+  ASSERT_TRUE(_store->Save("old", 1, "f_gone.es3"));
+  const std::string before = ReadBytes(kFile);
+
+  _store->BeginAction();
+  ASSERT_TRUE(_store->Save("coins", 2, kFile));
+  ASSERT_TRUE(_store->Save("badge", Badge{"b", 1, true}, kFile));
+  ASSERT_TRUE(_store->Save("rooms", std::vector<int>{4}, "f_other.es3"));
+  ASSERT_TRUE(_store->DeleteFile("f_gone.es3"));
+  EXPECT_FALSE(_store->FileExists("f_gone.es3"));
+  _store->BeginAction();  // nested: still the same action
+  ASSERT_TRUE(_store->Save("coins", 3, kFile));
+  _store->EndAction();
+
+  EXPECT_EQ(_store->Load<int>("coins", kFile), 3);
+  EXPECT_EQ(_store->Load<Badge>("badge", kFile), (Badge{"b", 1, true}));
+  EXPECT_TRUE(_store->FileExists("f_other.es3"));
+  EXPECT_EQ(_store->FileNames(), (std::vector<std::string>{"f_other.es3", std::string(kFile)}));
+  ASSERT_TRUE(_store->WaitForWriter());
+  EXPECT_EQ(ReadBytes(kFile), before) << "nothing is written before the action ends";
+  EXPECT_FALSE(fs::exists(PathOf("f_other.es3")));
+  EXPECT_TRUE(fs::exists(PathOf("f_gone.es3")));
+
+  steps.clear();
+  _store->EndAction();
+  ASSERT_TRUE(_store->WaitForWriter());
+  const std::vector<std::string> expected = {
+      "write f_other.es3.#.tmp", "write f_system.es3.#.tmp",  // every new version, flushed
+      "write kestrova.journal.#.tmp", "rename kestrova.journal.#.tmp kestrova.journal", "sync",  // the commit point
+      "remove f_gone.es3", "rename f_other.es3.#.tmp f_other.es3", "rename f_system.es3.#.tmp f_system.es3", "sync",
+      "remove kestrova.journal", "sync"};
+  EXPECT_EQ(steps, expected);
+  _store.reset();
+  SaveStore reopened(_folder);
+  EXPECT_EQ(reopened.Load<int>("coins", kFile), 3);
+  EXPECT_EQ(reopened.Load<Badge>("badge", kFile), (Badge{"b", 1, true}));
+  EXPECT_EQ(reopened.Load<std::vector<int>>("rooms", "f_other.es3"), std::vector<int>{4});
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"f_other.es3", std::string(kFile)}));
 }
 
 struct DamagedCase {
@@ -325,8 +451,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"NumberOverflow", R"({"format": "kestrova-save", "version": 1e999, "entries": {}})"},
         DamagedCase{"NumberOverflowInAValue",
                     R"({"format": "kestrova-save", "version": 1, "entries": {"coins": {"type": "float", "value": -1e400}}})"},
-        DamagedCase{"ValueNested100000Deep", DeepValueFile(100000)},
-        DamagedCase{"OverTheSizeCap", std::string(SaveStore::kLimits.maxBytes + 1, ' ')}),
+        // (A file over the size cap is not read at all, and never written
+        // over: see OnlyRegularFilesAreReadAndLinksAreNeverWrittenThrough.)
+        DamagedCase{"ValueNested100000Deep", DeepValueFile(100000)}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // The log says where a file is damaged and why, quoting at most a short
@@ -451,7 +578,9 @@ class FaultyIo final : public SaveFileIo {
   PosixSaveFileIo _real;
 };
 
-TEST_F(SaveStoreTest, FailedSaveStepLeavesTheOldFileAndLogsAnError) {
+// A failed step keeps the old file on disk; the store keeps the new value
+// and writes it with the next commit, and tells the game once.
+TEST_F(SaveStoreTest, FailedSaveStepLeavesTheOldFileAndIsRetriedWithTheNextCommit) {
   struct Case {
     Step step;
     const char* reason;
@@ -465,65 +594,156 @@ TEST_F(SaveStoreTest, FailedSaveStepLeavesTheOldFileAndLogsAnError) {
   };
   const std::vector<Badge> oldValue{{"old", 1, true}};
   const std::vector<Badge> newValue{{"new", 2, false}, {"longer", 3, true}};
+  _store.reset();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
+    {
+      SaveStore seed(_folder);
+      ASSERT_TRUE(seed.Save("records", oldValue, kFile));
+      ASSERT_TRUE(seed.Save("coins", 5, kFile));
+    }
+    const std::string oldBytes = ReadBytes(kFile);
     std::optional<Step> failing;
     SaveStore store(_folder, std::make_unique<FaultyIo>(failing));
-    ASSERT_TRUE(store.Save("records", oldValue, kFile));
-    ASSERT_TRUE(store.Save("coins", 5, kFile));
-    const std::string oldBytes = ReadBytes(kFile);
     ClearLog();
 
+    // The store's first look at the file is the read; the other steps come with the save.
     failing = c.step;
     EXPECT_FALSE(store.Save("records", newValue, kFile));
     EXPECT_TRUE(Logged("error", PathOf(kFile).string()));
     EXPECT_TRUE(Logged("error", c.reason));
+    const std::string problem = store.TakeWriteProblem();
+    if (c.step != Step::Read) {
+      EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
+      EXPECT_NE(problem.find(PathOf(kFile).string()), std::string::npos) << problem;
+    }
     failing.reset();
 
     EXPECT_EQ(FolderNames(), std::vector<std::string>{std::string(kFile)}) << "no temporary file is left";
-    if (c.newFileInPlace) {
-      EXPECT_EQ(store.Load<std::vector<Badge>>("records", kFile), newValue);
-    } else {
+    if (!c.newFileInPlace) {
       EXPECT_EQ(ReadBytes(kFile), oldBytes);
     }
-    EXPECT_EQ(store.Load<int>("coins", kFile), 5);
-    // The store is fine again once the fault is gone.
-    EXPECT_TRUE(store.Save("records", newValue, kFile));
-    EXPECT_EQ(store.Load<std::vector<Badge>>("records", kFile), newValue);
+    // The store is fine again once the fault is gone; what failed goes with the next commit.
+    EXPECT_TRUE(store.Save("coins", 6, kFile));
+    EXPECT_EQ(store.TakeWriteProblem(), "") << "told once";
+    EXPECT_EQ(store.Load<int>("coins", kFile), 6);
+    {
+      SaveStore check(_folder, std::make_unique<FaultyIo>(failing));
+      EXPECT_EQ(check.Load<std::vector<Badge>>("records", kFile), c.step == Step::Read ? oldValue : newValue);
+      EXPECT_EQ(check.Load<int>("coins", kFile), 6);
+    }
     ASSERT_TRUE(store.DeleteFile(kFile));
   }
 }
 
-TEST_F(SaveStoreTest, FailedStepsOfDeleteAndMoveAsideKeepTheFile) {
+// A failure inside an action is not seen by the caller of Save; the game
+// hears of it once through TakeWriteProblem, however many commits fail.
+TEST_F(SaveStoreTest, FailedCommitsAreToldOnceUntilSavingWorksAgain) {
   std::optional<Step> failing;
-  SaveStore store(_folder, std::make_unique<FaultyIo>(failing));
-  ASSERT_TRUE(store.Save("coins", 5, kFile));
-
-  failing = Step::Remove;
-  EXPECT_FALSE(store.DeleteFile(kFile));
-  EXPECT_TRUE(Logged("error", "cannot delete '" + PathOf(kFile).string() + "': injected remove failure"));
+  _store = std::make_unique<SaveStore>(_folder, std::make_unique<FaultyIo>(failing));
+  ASSERT_TRUE(_store->Save("coins", 1, kFile));
+  failing = Step::Write;
+  for (int value = 2; value <= 4; ++value) {
+    _store->BeginAction();
+    EXPECT_TRUE(_store->Save("coins", value, kFile));
+    _store->EndAction();
+    EXPECT_FALSE(_store->WaitForWriter());
+    EXPECT_EQ(_store->Load<int>("coins", kFile), value);
+  }
+  EXPECT_NE(_store->TakeWriteProblem().find("injected write failure"), std::string::npos);
+  EXPECT_EQ(_store->TakeWriteProblem(), "");
+  {
+    SaveStore check(_folder);
+    EXPECT_EQ(check.Load<int>("coins", kFile), 1);
+  }
   failing.reset();
-  EXPECT_EQ(store.Load<int>("coins", kFile), 5);
-
-  // A damaged file that cannot be moved aside is never overwritten or deleted.
-  WriteBytes(kFile, "damaged");
+  _store->BeginAction();
+  _store->EndAction();  // an action that saves nothing does not try again
+  EXPECT_FALSE(_store->WaitForWriter());
+  _store->BeginAction();
+  EXPECT_TRUE(_store->Save("coins", 1, "f_other.es3"));
+  _store->EndAction();  // one that saves anything carries what failed
+  EXPECT_TRUE(_store->WaitForWriter());
+  {
+    SaveStore check(_folder);
+    EXPECT_EQ(check.Load<int>("coins", kFile), 4);
+    EXPECT_EQ(check.Load<int>("coins", "f_other.es3"), 1);
+  }
+  // Once it worked, a new failure is told again.
   failing = Step::Rename;
-  EXPECT_FALSE(store.Save("coins", 6, kFile));
-  EXPECT_FALSE(store.DeleteFile(kFile));
-  EXPECT_TRUE(Logged("error", "cannot be moved aside: injected rename failure"));
-  failing.reset();
-  EXPECT_EQ(ReadBytes(kFile), "damaged");
-  EXPECT_EQ(FolderNames(), std::vector<std::string>{std::string(kFile)});
+  EXPECT_FALSE(_store->Save("coins", 5, kFile));
+  EXPECT_NE(_store->TakeWriteProblem().find("injected rename failure"), std::string::npos);
 }
 
-TEST_F(SaveStoreTest, RealWriteErrorIsReportedWithItsReason) {
-  ASSERT_TRUE(_store->Save("coins", 1, kFile));
-  // A directory where the temporary file should go makes creating it fail.
-  fs::create_directories(PathOf(std::string(kFile) + ".tmp"));
-  EXPECT_FALSE(_store->Save("coins", 2, kFile));
-  EXPECT_TRUE(Logged("error", "cannot create '" + PathOf(std::string(kFile) + ".tmp").string() +
-                                             "': Is a directory"));
-  EXPECT_EQ(_store->Load<int>("coins", kFile), 1);
+TEST_F(SaveStoreTest, FailedStepsOfDeleteAndMoveAsideKeepTheFile) {
+  _store.reset();
+  std::optional<Step> failing;
+  {
+    SaveStore store(_folder, std::make_unique<FaultyIo>(failing));
+    ASSERT_TRUE(store.Save("coins", 5, kFile));
+
+    failing = Step::Remove;
+    EXPECT_FALSE(store.DeleteFile(kFile));
+    EXPECT_TRUE(Logged("error", "cannot delete '" + PathOf(kFile).string() + "': injected remove failure"));
+    EXPECT_FALSE(store.FileExists(kFile)) << "the delete is still owed";
+    EXPECT_TRUE(fs::exists(PathOf(kFile)));
+    failing.reset();
+  }
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{}) << "the delete went with the store's last commit";
+
+  // A damaged file whose copy cannot be kept is never overwritten or deleted.
+  WriteBytes(kFile, "damaged");
+  {
+    SaveStore store(_folder, std::make_unique<FaultyIo>(failing));
+    failing = Step::Write;
+    EXPECT_FALSE(store.Save("coins", 6, kFile));
+    EXPECT_FALSE(store.DeleteFile(kFile));
+    EXPECT_TRUE(Logged("error", "cannot be moved aside: injected write failure"));
+    EXPECT_EQ(ReadBytes(kFile), "damaged");
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{std::string(kFile)});
+    failing.reset();
+  }
+  // Once the copy can be written, the owed delete goes ahead and the copy stays.
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{std::string(kFile) + ".damaged"});
+  EXPECT_EQ(ReadBytes(std::string(kFile) + ".damaged"), "damaged");
+}
+
+// Links, FIFOs, devices and huge files in the folder are refused with a
+// clear log: never read through, never written through.
+TEST_F(SaveStoreTest, OnlyRegularFilesAreReadAndLinksAreNeverWrittenThrough) {
+  fs::create_directories(_folder);
+  const fs::path outside = _root.Path() / "outside.es3";
+  std::ofstream(outside) << R"({"format": "kestrova-save", "version": 1, "entries": {}})";
+  const std::string outsideBytes = ReadWhole(outside);
+  fs::create_symlink(outside, PathOf("f_link.es3"));
+  fs::create_symlink("/dev/zero", PathOf("f_zero.es3"));
+  ASSERT_EQ(::mkfifo(PathOf("f_fifo.es3").c_str(), 0644), 0);
+  {
+    std::ofstream big(PathOf("f_big.es3"), std::ios::binary);
+    big.seekp(SaveFileIo::kMaxFileBytes);
+    big << 'x';
+  }
+  struct Case {
+    const char* file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"f_link.es3", "is a symbolic link"},
+      {"f_zero.es3", "is a symbolic link"},
+      {"f_fifo.es3", "is not a regular file"},
+      {"f_big.es3", "more than a save may be"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ClearLog();
+    EXPECT_EQ(_store->Load<int>("coins", c.file), std::nullopt);
+    EXPECT_TRUE(Logged("error", c.reason));
+    EXPECT_FALSE(_store->Save("coins", 1, c.file));
+    EXPECT_FALSE(_store->DeleteFile(c.file));
+  }
+  EXPECT_EQ(ReadWhole(outside), outsideBytes);
+  EXPECT_TRUE(fs::is_symlink(PathOf("f_link.es3")));
+  EXPECT_TRUE(fs::is_fifo(PathOf("f_fifo.es3")));
 }
 
 // Puts an environment variable back as it was.

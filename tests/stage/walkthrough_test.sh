@@ -99,6 +99,17 @@ printf '{"format": "kestrova-save", "version": 1, "entries": {"rooms": ' > "$wor
   grep -v '^\[info\]' "$work/damaged.log" >&2; echo "a damaged save stopped the stage" >&2; exit 1; }
 test -f "$work/damaged/f_S01_Fixture.es3.damaged" || { echo "the damaged save was not kept" >&2; exit 1; }
 
+# A stage with a title over a damaged save: the title says its progress could
+# not be read (in both languages), offers no Continue, and a new game starts.
+for language in English Japanese; do
+  script="$data/walkthroughs/damaged_title.walk"
+  [ "$language" = Japanese ] && script="$data/walkthroughs/damaged_title.ja.walk"
+  rm -rf "$work/damaged-title" && mkdir -p "$work/damaged-title"
+  printf '{"format": "kestrova-save", "version": 1, "entries": {"rooms": ' > "$work/damaged-title/f_S02_Puzzles.es3"
+  puzzles "$work/damaged-title" "$language" --script "$script" > /dev/null 2> "$work/damaged-title.log" || {
+    grep -v '^\[info\]' "$work/damaged-title.log" >&2; echo "the title over a damaged save ($language) failed" >&2; exit 1; }
+done
+
 # A script error names the file and the line, and fails the run.
 expect_failure() {
   local what="$1" pattern="$2"; shift 2
@@ -114,4 +125,25 @@ expect_failure "continue with nothing saved" "continue.walk:2: continue: the tit
   puzzles "$work/never-played" English --script "$data/walkthroughs/continue.walk"
 expect_failure "broken scene" "EventItemList\[0\].eventType: unknown name \"KEY_EVNT\"" \
   "$kestrova" run --content "$data" --save "$work/save2" --scene BrokenStage --script "$data/walkthroughs/failed_check.walk"
-echo "walkthrough: fixture (2 halves), puzzle stage (to the clear; its menu; 2 halves; its title in 3 runs), atelier (to the clear, and again on its save; Japanese texts; 2 halves) and example stage played, a damaged save survived, 6 bad inputs refused"
+# A new game on a read-only save folder (where a tmpfs can be mounted): the
+# player is told once that the progress could not be saved, and plays on.
+mkdir -p "$work/readonly"
+if mount -t tmpfs -o ro,size=64k tmpfs "$work/readonly" 2> /dev/null; then
+  status=0
+  puzzles "$work/readonly" Japanese --script "$data/walkthroughs/readonly_new_game.walk" > /dev/null \
+    2> "$work/readonly.log" || status=$?
+  umount "$work/readonly"
+  [ "$status" -eq 0 ] || { grep -v '^\[info\]' "$work/readonly.log" >&2; echo "a new game on a read-only folder failed" >&2; exit 1; }
+  [ "$(grep -c 'progress could not be saved' "$work/readonly.log")" -eq 1 ] || {
+    echo "the player was not told exactly once that the progress could not be saved" >&2; exit 1; }
+fi
+
+# A save folder another process holds: the game says so and stops, leaving it alone.
+mkdir -p "$work/held"
+status=0
+flock "$work/held/kestrova.lock" "$kestrova" run --content "$content" --packages "$packages" --save "$work/held" \
+  --scene S01_Fixture --script "$content/walkthroughs/S01_Fixture.part1.walk" > /dev/null 2> "$work/held.log" || status=$?
+[ "$status" -eq 3 ] || { echo "a held save folder: exit status $status, expected 3" >&2; exit 1; }
+grep -q "is in use by another Kestrova process" "$work/held.log" || { cat "$work/held.log" >&2; exit 1; }
+[ "$(ls "$work/held")" = "kestrova.lock" ] || { echo "a held save folder was written to" >&2; ls "$work/held" >&2; exit 1; }
+echo "walkthrough: fixture (2 halves), puzzle stage (to the clear; its menu; 2 halves; its title in 3 runs), atelier (to the clear, and again on its save; Japanese texts; 2 halves) and example stage played, a damaged save survived (and told on the title), a held save folder refused, 6 bad inputs refused"
