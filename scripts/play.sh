@@ -12,7 +12,7 @@ cd "$root"
 stage="${KESTROVA_STAGE:-}"
 bash scripts/install-deps.sh
 cmake --preset release
-cmake --build --preset release --target kestrova kestrova_packages kestrova_generated
+cmake --build --preset release --target kestrova kestrova_packages kestrova_catalogue kestrova_generated
 kestrova="$root/build/release/app/kestrova"
 packages="$root/build/release/packages"
 sounds="$root/build/release/generated/sounds"
