@@ -132,6 +132,15 @@ def menu_button(path, pos, size, action, jp, en, color=(0.95, 0.9, 0.8, 1), mark
     return obj(name, comps=[rect(pos, size), image(color)] + binding, children=children)
 
 
+def post_button(path, pos, size, action, jp, en):
+    """A panel button that leads out of the game (store review, report mail,
+    the official accounts), handled by the menu's PostController."""
+    name = path.rsplit("/", 1)[1]
+    return obj(name, comps=[rect(pos, size), image((0.95, 0.9, 0.8, 1)),
+                            {"type": "PostButton", "_postController": MENU, "action": action}],
+               children=[localized(path + "/Label", jp, en, 20)])
+
+
 def switch_image(path, on, off):
     return {"type": "SwitchImage", "_image": path, "_spriteOffJP": off, "_spriteOnJP": on,
             "_spriteOffEN": off, "_spriteOnEN": on}
@@ -186,7 +195,18 @@ def menu_canvas(tint=(1, 1, 1, 1), tutorial=None, in_stage=True):
             menu_button(s + "/StageTitleButton", (-105, -220), (200, 56), "StageTitle", "タイトルへ", "Stage title"),
             menu_button(s + "/HomeButton", (105, -220), (200, 56), "Home", "ホームへ", "Home"),
         ]
-    rows.append(obj("OfficialText", comps=[rect((0, -285), (300, 36)), ui_text("公式SNS", 18, MENU_TEXT, CENTERED)]))
+    else:
+        # The home screen has no stage to leave: its free places take the
+        # store review and the defect report mail.
+        rows += [
+            post_button(s + "/ReviewButton", (-105, -220), (200, 56), "Review", "レビューする", "Review"),
+            post_button(s + "/ReportButton", (105, -220), (200, 56), "Report", "お問い合わせ", "Contact us"),
+        ]
+    rows += [
+        obj("OfficialText", comps=[rect((-100, -285), (200, 36)), ui_text("公式SNS", 18, MENU_TEXT, CENTERED)]),
+        post_button(s + "/TwitterButton", (50, -285), (80, 40), "Twitter", "X", "X"),
+        post_button(s + "/LineButton", (150, -285), (100, 40), "Line", "LINE", "LINE"),
+    ]
     controller = {"type": "MenuController", "_menuCanvas": MENU, "_headerImage": MENU + "/Panel/Header",
                   "_missionUnreadIconImage1": s + "/MissionButton/Mark"}
     if in_stage:
@@ -203,7 +223,8 @@ def menu_canvas(tint=(1, 1, 1, 1), tutorial=None, in_stage=True):
     if tutorial:
         controller["_tutorialController"] = tutorial
     controller["_scrollerRectTransform"] = s
-    return obj(MENU, comps=[{"type": "Canvas", "sortingOrder": 35, "enabled": False}, controller], children=[
+    return obj(MENU, comps=[{"type": "Canvas", "sortingOrder": 35, "enabled": False}, controller,
+                            {"type": "PostController"}], children=[
         obj("Backdrop", comps=[stretch(), image((0, 0, 0, 0.55))]),
         obj("Panel", comps=[rect((0, 0), (440, 700)), image((0.97, 0.94, 0.88, 1))], children=[
             obj("Header", comps=[rect((0, 315), (440, 70)), image((0.25, 0.18, 0.12, 1), raycast=False)], children=[

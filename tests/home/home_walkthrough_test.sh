@@ -27,7 +27,14 @@ grep -q '"mark":"cleared","badges":\["gold","silver","bronze"\]' "$work/cleared.
 
 # The home screen's menu, on a save folder of its own: the language switch
 # rebuilds the screen in Japanese.
+# Its review, contact and account buttons open what the deployment's
+# settings name (the example settings), through the platform's URL opener.
 "$kestrova" run --content "$content" --packages "$packages" --save "$work/menu" --device-language English \
+  --settings "$content/settings.example.json" \
   --scene HomeScene --script "$content/walkthroughs/HomeScene.menu.walk" > /dev/null 2> "$work/menu.log" || {
   grep -v '^\[info\]' "$work/menu.log" >&2; echo "the home menu walkthrough failed" >&2; exit 1; }
+for url in "https://store.example.com/apps/details?id=com.example.kestrova&hl=en" "mailto:support@example.com?" \
+    "https://social.example.com/kestrova" "https://messaging.example.com/kestrova"; do
+  grep -qF "open url: $url" "$work/menu.log" || { echo "the home menu did not open $url" >&2; exit 1; }
+done
 echo "home walkthroughs passed"
