@@ -25,6 +25,14 @@ bool PollUntilDone(HttpClient& client, const HttpTransfer& transfer, int frames 
   return transfer.Done();
 }
 
+// Polls until the request has reached the server (or about two seconds).
+void PollUntilArrived(HttpClient& client, const LocalHttpServer& server) {
+  for (int frame = 0; frame < 2000 && server.Arrived() == 0; ++frame) {
+    client.Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 HttpPostRequest Form(std::string url) {
   HttpPostRequest request;
   request.url = std::move(url);
@@ -112,10 +120,7 @@ TEST(HttpClientTest, PollingDoesNotWaitForAServerThatHolds) {
   LocalHttpServer server([](const std::string&) { return 0; });
   HttpClient client;
   std::unique_ptr<HttpTransfer> transfer = client.Post(Form(server.Url("/hang")));
-  for (int frame = 0; frame < 2000 && server.Arrived() == 0; ++frame) {
-    client.Poll();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  PollUntilArrived(client, server);
   ASSERT_EQ(server.Arrived(), 1u);
   for (int frame = 0; frame < 100; ++frame) client.Poll();
   EXPECT_FALSE(transfer->Done()) << "no answer came, so the request still runs";
@@ -157,10 +162,7 @@ TEST(HttpClientTest, DroppingATransferCancelsItsRequest) {
   LocalHttpServer server([](const std::string&) { return 0; });
   HttpClient client;
   std::unique_ptr<HttpTransfer> transfer = client.Post(Form(server.Url("/hang")));
-  for (int frame = 0; frame < 2000 && server.Arrived() == 0; ++frame) {
-    client.Poll();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  PollUntilArrived(client, server);
   ASSERT_EQ(client.Running(), 1u);
   transfer.reset();
   EXPECT_EQ(client.Running(), 0u);
