@@ -1,5 +1,6 @@
 #include "demo.h"
 
+#include <ctime>
 #include <cmath>
 #include <memory>
 #include <ostream>
@@ -33,6 +34,7 @@ struct OverlayState {
 int RunDemo(const DemoOptions& options, std::ostream& out) {
   platform::Engine engine(platform::EngineSettings{options.contentFolder, options.saveFolder},
                           std::make_unique<platform::DesktopDeviceInfo>());
+  engine.SetWallClock(std::time(nullptr));  // the calendar day of the daily rewards
   RegisterGameComponents(engine.Registry());
   out << fmt::format("kestrova demo (headless): content {}, saves {}\n", options.contentFolder.string(),
                      options.saveFolder.string());

@@ -1,5 +1,6 @@
 #include "play_command.h"
 
+#include <ctime>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -68,6 +69,7 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
   platform::Engine engine(
       platform::EngineSettings{options.contentFolder, options.saveFolder, options.packagedDataFolder},
       std::move(device));
+  engine.SetWallClock(std::time(nullptr));  // the calendar day of the daily rewards
   RegisterGameComponents(engine.Registry());
   InstallDeploymentSettings(engine, options.settingsFile, err);
   // One game per save folder: a second one would overwrite the first one's progress.

@@ -1,5 +1,6 @@
 #include "run_command.h"
 
+#include <ctime>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -125,6 +126,7 @@ int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
 
   platform::Engine engine(
       platform::EngineSettings{options.contentFolder, options.saveFolder, options.packagedDataFolder}, std::move(device));
+  engine.SetWallClock(std::time(nullptr));  // the calendar day of the daily rewards
   RegisterGameComponents(engine.Registry());
   quitSignals.Watch(&engine.Saves());
   QuitSignalGuard::Watching watching{quitSignals};

@@ -11,6 +11,21 @@
 
 namespace kestrova {
 
+// What the player chose in the hint (or answer) unlock dialog.
+enum class DialogUnlockHintCallbackItem : std::int32_t {
+  CANCEL = 0,
+  UNLOCK_MOVIE_ADS = 1,
+  UNLOCK_WITH_COINS = 2,
+  UNLOCK_ALL_WITH_COINS = 3,
+};
+
+// What the player chose in the memo unlock dialog.
+enum class DialogUnlockMemoCallbackItem : std::int32_t {
+  CANCEL = 0,
+  UNLOCK_MOVIE_ADS = 1,
+  UNLOCK_WITH_COINS = 2,
+};
+
 // What the player chose in the automatic-answer dialog.
 enum class DialogAutoAnswerCallbackItem : std::int32_t {
   CANCEL = 0,
@@ -46,6 +61,25 @@ enum class MovieAdsRequestType : std::int32_t {
 };
 
 // The value's name, for logs; "" for a number with no name.
+constexpr std::string_view ToString(DialogUnlockHintCallbackItem value) {
+  switch (value) {
+    case DialogUnlockHintCallbackItem::CANCEL: return "CANCEL";
+    case DialogUnlockHintCallbackItem::UNLOCK_MOVIE_ADS: return "UNLOCK_MOVIE_ADS";
+    case DialogUnlockHintCallbackItem::UNLOCK_WITH_COINS: return "UNLOCK_WITH_COINS";
+    case DialogUnlockHintCallbackItem::UNLOCK_ALL_WITH_COINS: return "UNLOCK_ALL_WITH_COINS";
+  }
+  return "";
+}
+
+constexpr std::string_view ToString(DialogUnlockMemoCallbackItem value) {
+  switch (value) {
+    case DialogUnlockMemoCallbackItem::CANCEL: return "CANCEL";
+    case DialogUnlockMemoCallbackItem::UNLOCK_MOVIE_ADS: return "UNLOCK_MOVIE_ADS";
+    case DialogUnlockMemoCallbackItem::UNLOCK_WITH_COINS: return "UNLOCK_WITH_COINS";
+  }
+  return "";
+}
+
 constexpr std::string_view ToString(DialogAutoAnswerCallbackItem value) {
   switch (value) {
     case DialogAutoAnswerCallbackItem::CANCEL: return "CANCEL";
@@ -89,6 +123,15 @@ constexpr std::string_view ToString(MovieAdsRequestType value) {
 
 }  // namespace kestrova
 
+KESTROVA_ENUM_NAMES(kestrova::DialogUnlockHintCallbackItem,
+                    {"CANCEL", kestrova::DialogUnlockHintCallbackItem::CANCEL},
+                    {"UNLOCK_MOVIE_ADS", kestrova::DialogUnlockHintCallbackItem::UNLOCK_MOVIE_ADS},
+                    {"UNLOCK_WITH_COINS", kestrova::DialogUnlockHintCallbackItem::UNLOCK_WITH_COINS},
+                    {"UNLOCK_ALL_WITH_COINS", kestrova::DialogUnlockHintCallbackItem::UNLOCK_ALL_WITH_COINS})
+KESTROVA_ENUM_NAMES(kestrova::DialogUnlockMemoCallbackItem,
+                    {"CANCEL", kestrova::DialogUnlockMemoCallbackItem::CANCEL},
+                    {"UNLOCK_MOVIE_ADS", kestrova::DialogUnlockMemoCallbackItem::UNLOCK_MOVIE_ADS},
+                    {"UNLOCK_WITH_COINS", kestrova::DialogUnlockMemoCallbackItem::UNLOCK_WITH_COINS})
 KESTROVA_ENUM_NAMES(kestrova::DialogAutoAnswerCallbackItem,
                     {"CANCEL", kestrova::DialogAutoAnswerCallbackItem::CANCEL},
                     {"ANSWER_MOVIE_ADS", kestrova::DialogAutoAnswerCallbackItem::ANSWER_MOVIE_ADS},

@@ -113,4 +113,20 @@ inline constexpr std::string_view STREAMING_ASSETS_SUB_DIR = "Android/";
 
 }  // namespace AB
 
+// Coin prices, the unlock-all discount and the daily free coins. The
+// spellings ASNWER are the established names of these constants.
+namespace NUMBER_OF_COIN {
+
+inline constexpr int UNLOCK_ONE_HINT = 1;
+inline constexpr int UNLOCK_ONE_ASNWER = 1;
+inline constexpr int UNLOCK_MEMO = 2;
+inline constexpr int AUTO_ANSWER = 1;
+inline constexpr float DISCOUNT_RATE_UNLOCK_ALL_HINTS_AND_ASNWERS = 0.2f;
+inline constexpr int MAX_LIMIT_UNLOCK_ALL_HINTS_AND_ASNWERS = 30;
+inline constexpr int MIN_LIMIT_UNLOCK_ALL_HINTS_AND_ASNWERS = 1;
+inline constexpr int MAX_LIMIT_GET_FREE_COIN_1DAY = 2;
+inline constexpr int GET_FREE_COIN_1DAY_NUMBER = 1;
+
+}  // namespace NUMBER_OF_COIN
+
 }  // namespace kestrova::AppProperty

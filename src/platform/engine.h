@@ -81,6 +81,17 @@ class Engine {
   void SetTimeScale(float scale) { _time.timeScale = scale; }
   void SetTargetFrameRate(int fps) { _time.targetFrameRate = fps; }
   void SetVSync(bool on) { _time.vSync = on; }
+  // The wall clock (seconds since the epoch) as the app layer pushes it in;
+  // between pushes it advances with unscaled frame time, so a walkthrough
+  // that sets it sees the same day boundary on every run. Game code reads
+  // the date only from here.
+  void SetWallClock(std::int64_t secondsSinceEpoch) {
+    _wallClockBase = secondsSinceEpoch;
+    _wallClockSetAt = _time.unscaledTime;
+  }
+  std::int64_t WallClock() const {
+    return _wallClockBase + static_cast<std::int64_t>(_time.unscaledTime - _wallClockSetAt);
+  }
 
   // ---- objects ----
   GameObject& CreateObject(std::string name);
@@ -202,6 +213,8 @@ class Engine {
 
   EngineSettings _settings;
   FrameTime _time;
+  std::int64_t _wallClockBase = 0;
+  double _wallClockSetAt = 0.0;
   ComponentRegistry _registry;
   std::unique_ptr<DeviceInfo> _device;
   std::unique_ptr<SaveStore> _saves;

@@ -69,6 +69,14 @@ bool SaveSystemRecord(SaveStore& store, const SaveSystem& system) {
   return store.Save(Define::STR_SYSTEM, system, Define::FILE_NAME_SYSTEM);
 }
 
+bool PayCoins(SaveStore& store, int price) {
+  if (price < 0) return false;
+  SaveSystem system = LoadSystem(store);
+  if (system.systemMyCoins < price) return false;
+  system.systemMyCoins -= price;
+  return SaveSystemRecord(store, system);
+}
+
 bool UpdateSystem(SaveStore& store, const std::function<void(SaveSystem&)>& change) {
   SaveSystem system = LoadSystem(store);
   if (change) change(system);

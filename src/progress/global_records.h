@@ -42,6 +42,11 @@ bool SaveSystemRecord(platform::SaveStore& store, const SaveSystem& system);
 // Load, change, save back. The change sees every earlier saved change.
 bool UpdateSystem(platform::SaveStore& store, const std::function<void(SaveSystem&)>& change);
 
+// Takes `price` coins from the balance when it suffices and saves the
+// record; false (nothing taken) when the balance is too small, the price is
+// negative or the record could not be saved.
+bool PayCoins(platform::SaveStore& store, int price);
+
 // ---- the settings record ----------------------------------------------------
 
 // The stored record; nullopt when it is missing or cannot be read.

@@ -109,6 +109,50 @@ class CoinShortageDialogHook {
   virtual void Hide() = 0;
 };
 
+// ---- hints and memo: their unlock dialogs and what a watched video pays ----
+
+// The dialog that offers one hint (or, with `isAnswer`, one answer) for a
+// coin or a video, and everything of the stage for `unlockAllTotalCoins`.
+class UnlockHintDialogHook {
+ public:
+  using Handler = std::function<void(DialogUnlockHintCallbackItem result)>;
+  virtual ~UnlockHintDialogHook() = default;
+  virtual void Show(bool isAnswer, int unlockAllTotalCoins, Handler handler) = 0;
+  virtual void Hide() = 0;
+};
+
+// The dialog that offers the memo pad for coins or a video.
+class UnlockMemoDialogHook {
+ public:
+  using Handler = std::function<void(DialogUnlockMemoCallbackItem result)>;
+  virtual ~UnlockMemoDialogHook() = default;
+  virtual void Show(Handler handler) = 0;
+  virtual void Hide() = 0;
+};
+
+// What a video watched for a hint or an answer pays: the hint page unlocks
+// its current hint (or its answer) and shows it.
+class HintRewardHook {
+ public:
+  virtual ~HintRewardHook() = default;
+  virtual void UnlockOneHintProcess() = 0;
+  virtual void UnlockOneAnswerProcess() = 0;
+};
+
+// What a video watched for the memo pays.
+class MemoRewardHook {
+ public:
+  virtual ~MemoRewardHook() = default;
+  virtual void UnlockMemoProcess() = 0;
+};
+
+// The free coin a video pays, granted by the menu.
+class FreeCoinRewardHook {
+ public:
+  virtual ~FreeCoinRewardHook() = default;
+  virtual void GetFreeCoin(int coinValue) = 0;
+};
+
 // The rewarded video. Show returns false when no video can start; otherwise
 // `onReward` runs once the player has earned the reward.
 class RewardedAdHook {

@@ -140,6 +140,9 @@ class StageManager : public SceneSingleton<StageManager> {
   platform::ObjectRef _dialogCoinShortageController;  // an object with a CoinShortageDialogHook
   platform::ObjectRef _rewardedAdController;          // an object with a RewardedAdHook
   platform::ComponentRef<DialogOkController> _dialogOkController;  // "Ads could not be loaded."
+  // What a watched video pays besides the automatic answer.
+  platform::ObjectRef _hintController;  // an object with a HintRewardHook
+  platform::ObjectRef _memoController;  // an object with a MemoRewardHook
 
   // ---- configuration: values ----
   std::string _stageBgmGame = "bgm_game1";
@@ -210,6 +213,8 @@ class StageManager : public SceneSingleton<StageManager> {
     v("_dialogCoinShortageController", _dialogCoinShortageController);
     v("_rewardedAdController", _rewardedAdController);
     v("_dialogOkController", _dialogOkController);
+    v("_hintController", _hintController);
+    v("_memoController", _memoController);
   }
 
   // ==== lifecycle (stage_manager.cpp) ====
@@ -305,6 +310,13 @@ class StageManager : public SceneSingleton<StageManager> {
   // Takes one coin from the system record; false when there is none.
   bool CheckAndUseCoinsForAutoAnswer();
   void DialogCallbackForAutoAnswerShortage(DialogCoinShortageCallbackItem result);
+  // Shows the scene's rewarded video for `requestType`; true when it
+  // started. False when none can start (the caller then tells the player).
+  // Once the player has earned the reward, RewardForMovieAds pays it.
+  bool ShowRewardedAd(MovieAdsRequestType requestType);
+  // Pays what a watched video of `requestType` was for: the current hint or
+  // its answer, the automatic answer, the memo, or the free coin.
+  void RewardForMovieAds(MovieAdsRequestType requestType);
   // The item puzzle while an item is inspected, the room puzzle otherwise;
   // null when that one is not open or its object has no GimmickManager.
   GimmickManager* CurrentGimmick() const;

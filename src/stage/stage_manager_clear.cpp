@@ -76,7 +76,7 @@ bool StageManager::IsRecordUnlockNewForStageResult(const std::string& recordId) 
 }
 
 void StageManager::UnlockRecord(const std::string& recordId) {
-  if (!EarnRecord(_progress.SaveRecordList(), recordId, MotUtility::GetLocalDateTimeNow())) return;
+  if (!EarnRecord(_progress.SaveRecordList(), recordId, MotUtility::GetLocalDateTimeNow(GetEngine().WallClock()))) return;
   SaveRecords();
 }
 

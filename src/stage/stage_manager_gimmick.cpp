@@ -8,6 +8,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "constants/app_property.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/tween.h"
@@ -281,12 +282,7 @@ void StageManager::DialogCallbackForAutoAnswer(DialogAutoAnswerCallbackItem resu
 }
 
 bool StageManager::CheckAndUseCoinsForAutoAnswer() {
-  platform::SaveStore& store = GetEngine().Saves();
-  SaveSystem system = LoadSystem(store);
-  if (system.systemMyCoins <= 0) return false;
-  system.systemMyCoins -= 1;
-  SaveSystemRecord(store, system);
-  return true;
+  return PayCoins(GetEngine().Saves(), AppProperty::NUMBER_OF_COIN::AUTO_ANSWER);
 }
 
 void StageManager::DialogCallbackForAutoAnswerShortage(DialogCoinShortageCallbackItem result) {
@@ -294,15 +290,41 @@ void StageManager::DialogCallbackForAutoAnswerShortage(DialogCoinShortageCallbac
   if (result == DialogCoinShortageCallbackItem::AUTO_ANSWER_MOVIE_ADS) ShowAutoAnswerAd(true);
 }
 
-void StageManager::ShowAutoAnswerAd(bool fromShortageDialog) {
+bool StageManager::ShowRewardedAd(MovieAdsRequestType requestType) {
   RewardedAdHook* ads = HookOn<RewardedAdHook>(_rewardedAdController);
-  if (ads == nullptr) return;
+  if (ads == nullptr) return false;
   const platform::Weak<StageManager> self = this;
-  const bool started = ads->Show(MovieAdsRequestType::MOVIE_ADS_AUTO_ANSWER, [self] {
-    // The puzzle in view when the reward arrives answers itself.
-    StageManager* stage = self.Get();
-    if (GimmickManager* current = stage ? stage->CurrentGimmick() : nullptr) current->AutoAnswer();
+  return ads->Show(requestType, [self, requestType] {
+    if (StageManager* stage = self.Get()) stage->RewardForMovieAds(requestType);
   });
+}
+
+void StageManager::RewardForMovieAds(MovieAdsRequestType requestType) {
+  KLOG_INFO("stage", "RewardForMovieAds:{}", ToString(requestType));
+  switch (requestType) {
+    case MovieAdsRequestType::MOVIE_ADS_UNLOCK_HINT:
+      if (HintRewardHook* hints = HookOn<HintRewardHook>(_hintController)) hints->UnlockOneHintProcess();
+      break;
+    case MovieAdsRequestType::MOVIE_ADS_UNLOCK_ANSWER:
+      if (HintRewardHook* hints = HookOn<HintRewardHook>(_hintController)) hints->UnlockOneAnswerProcess();
+      break;
+    case MovieAdsRequestType::MOVIE_ADS_AUTO_ANSWER:
+      // The puzzle in view when the reward arrives answers itself.
+      if (GimmickManager* current = CurrentGimmick()) current->AutoAnswer();
+      break;
+    case MovieAdsRequestType::MOVIE_ADS_UNLOCK_MEMO:
+      if (MemoRewardHook* memo = HookOn<MemoRewardHook>(_memoController)) memo->UnlockMemoProcess();
+      break;
+    case MovieAdsRequestType::MOVIE_ADS_GET_FREE_COIN:
+      if (FreeCoinRewardHook* menu = HookOn<FreeCoinRewardHook>(_menuController)) {
+        menu->GetFreeCoin(AppProperty::NUMBER_OF_COIN::GET_FREE_COIN_1DAY_NUMBER);
+      }
+      break;
+  }
+}
+
+void StageManager::ShowAutoAnswerAd(bool fromShortageDialog) {
+  const bool started = ShowRewardedAd(MovieAdsRequestType::MOVIE_ADS_AUTO_ANSWER);
   if (started) {
     if (fromShortageDialog) {
       if (CoinShortageDialogHook* shortage = HookOn<CoinShortageDialogHook>(_dialogCoinShortageController)) {

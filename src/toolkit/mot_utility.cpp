@@ -98,10 +98,12 @@ std::string MotUtility::ToPattern(std::chrono::system_clock::time_point dateTime
   return ToPattern(LocalTime(std::chrono::system_clock::to_time_t(dateTime)));
 }
 
-std::string MotUtility::GetLocalDateTimeNow() { return ToPattern(std::chrono::system_clock::now()); }
+std::string MotUtility::GetLocalDateTimeNow(std::int64_t now) {
+  return ToPattern(LocalTime(static_cast<std::time_t>(now)));
+}
 
-std::string MotUtility::GetUTCDateTimeNow() {
-  return ToPattern(UtcTime(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now())));
+std::string MotUtility::GetUTCDateTimeNow(std::int64_t now) {
+  return ToPattern(UtcTime(static_cast<std::time_t>(now)));
 }
 
 std::optional<std::tm> MotUtility::ParseDateTime(const std::string& text) {
@@ -142,9 +144,8 @@ std::optional<std::tm> MotUtility::ParseDateTime(const std::string& text) {
   return result;
 }
 
-bool MotUtility::IsDateChanged(const std::string& dateTimeString) {
-  const std::tm localNow = LocalTime(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()));
-  return IsDateChanged(dateTimeString, localNow);
+bool MotUtility::IsDateChanged(const std::string& dateTimeString, std::int64_t now) {
+  return IsDateChanged(dateTimeString, LocalTime(static_cast<std::time_t>(now)));
 }
 
 bool MotUtility::IsDateChanged(const std::string& dateTimeString, const std::tm& localNow) {

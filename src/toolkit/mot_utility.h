@@ -2,11 +2,12 @@
 // save records hold (device local time, "" = never) and the daily-change test
 // behind the login bonus and the daily free-coin counter.
 //
-// The forms without a "now" argument are the game's only reads of the wall
-// clock; the others take "now" explicitly so the rules can be checked.
+// "Now" is always an argument: the engine's wall clock (Engine::WallClock),
+// which the app layer pushes in, so the day rules can be played and checked.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -22,13 +23,13 @@ class MotUtility {
   // The same of a point in time, in device local time.
   static std::string ToPattern(std::chrono::system_clock::time_point dateTime);
 
-  // Now as text, in local time and in UTC.
-  static std::string GetLocalDateTimeNow();
-  static std::string GetUTCDateTimeNow();
+  // `now` (seconds since the epoch) as text, in local time and in UTC.
+  static std::string GetLocalDateTimeNow(std::int64_t now);
+  static std::string GetUTCDateTimeNow(std::int64_t now);
 
   // True if the text is empty, or if the calendar date of local now is later
   // than the calendar date of the text (the time of day does not matter).
-  static bool IsDateChanged(const std::string& dateTimeString);
+  static bool IsDateChanged(const std::string& dateTimeString, std::int64_t now);
   static bool IsDateChanged(const std::string& dateTimeString, const std::tm& localNow);
 
   // Reads "yyyy-MM-dd HH:mm:ss", "yyyy/MM/dd HH:mm:ss" or a date alone

@@ -241,8 +241,8 @@ void MenuController::ButtonClickForMission() {
 void MenuController::CheckAndResetGetFreeCoinCountAndDate() {
   platform::SaveStore& store = GetEngine().Saves();
   SaveSystem system = LoadSystem(store);
-  if (!MotUtility::IsDateChanged(system.systemGetFreeCoinSavedTime)) return;
-  system.systemGetFreeCoinSavedTime = MotUtility::GetLocalDateTimeNow();
+  if (!MotUtility::IsDateChanged(system.systemGetFreeCoinSavedTime, GetEngine().WallClock())) return;
+  system.systemGetFreeCoinSavedTime = MotUtility::GetLocalDateTimeNow(GetEngine().WallClock());
   system.systemGetFreeCoinCount = 0;
   SaveSystemRecord(store, system);
 }

@@ -36,7 +36,9 @@ TEST(MotUtilityTest, ToPatternOfATimePointIsLocalTime) {
 }
 
 TEST(MotUtilityTest, NowTextsHaveThePatternAndReadBack) {
-  for (const std::string& now : {MotUtility::GetLocalDateTimeNow(), MotUtility::GetUTCDateTimeNow()}) {
+  const std::int64_t stamp = 1798800000;  // some moment in January 2027
+  EXPECT_EQ(MotUtility::GetUTCDateTimeNow(stamp), "2027-01-01 10:40:00");
+  for (const std::string& now : {MotUtility::GetLocalDateTimeNow(stamp), MotUtility::GetUTCDateTimeNow(stamp)}) {
     SCOPED_TRACE(now);
     EXPECT_EQ(now.size(), 19u);
     const std::optional<std::tm> parsed = MotUtility::ParseDateTime(now);
@@ -120,14 +122,15 @@ TEST(MotUtilityTest, IsDateChangedComparesCalendarDates) {
   }
 }
 
-TEST(MotUtilityTest, IsDateChangedAgainstTheClock) {
-  EXPECT_TRUE(MotUtility::IsDateChanged(""));
-  const std::string before = MotUtility::GetLocalDateTimeNow();
-  const bool changed = MotUtility::IsDateChanged(before);
-  const std::string after = MotUtility::GetLocalDateTimeNow();
-  // Only a midnight between the two reads may make it a new day.
-  EXPECT_EQ(changed, before.substr(0, 10) != after.substr(0, 10));
-  EXPECT_TRUE(MotUtility::IsDateChanged("2000-01-01 00:00:00"));
+TEST(MotUtilityTest, IsDateChangedAgainstAGivenClock) {
+  std::tm local = MakeTm(2027, 1, 1, 23, 59, 50);
+  const std::int64_t beforeMidnight = std::mktime(&local);
+  EXPECT_TRUE(MotUtility::IsDateChanged("", beforeMidnight));
+  const std::string saved = MotUtility::GetLocalDateTimeNow(beforeMidnight);
+  EXPECT_EQ(saved, "2027-01-01 23:59:50");
+  EXPECT_FALSE(MotUtility::IsDateChanged(saved, beforeMidnight));
+  EXPECT_TRUE(MotUtility::IsDateChanged(saved, beforeMidnight + 10));
+  EXPECT_FALSE(MotUtility::IsDateChanged(saved, beforeMidnight - 86400));  // clock set back
 }
 
 }  // namespace

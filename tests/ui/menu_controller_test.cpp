@@ -472,7 +472,8 @@ TEST(MenuControllerTest, OpeningShowsTheBalanceAndTheMarksAndStartsANewDaysFreeC
     bool freeCoinMarks;
     int countAfter;
   };
-  const std::string today = MotUtility::GetLocalDateTimeNow();
+  const std::int64_t now = 1798800000;
+  const std::string today = MotUtility::GetLocalDateTimeNow(now);
   const Case cases[] = {
       {"first day", "", 0, false, true, 0},
       {"two free coins today", today, 2, true, false, 2},
@@ -482,6 +483,7 @@ TEST(MenuControllerTest, OpeningShowsTheBalanceAndTheMarksAndStartsANewDaysFreeC
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MenuStage stage;
+    stage.Engine().SetWallClock(now);
     UpdateSystem(stage.Engine().Saves(), [&](SaveSystem& s) {
       s.systemGetFreeCoinSavedTime = c.savedTime;
       s.systemGetFreeCoinCount = c.freeCoinsTaken;
@@ -496,7 +498,7 @@ TEST(MenuControllerTest, OpeningShowsTheBalanceAndTheMarksAndStartsANewDaysFreeC
     EXPECT_EQ(stage.ImageOf("Menu/Scroller/MissionMark2").IsEnabled(), c.rewardWaiting);
     const SaveSystem system = LoadSystem(stage.Engine().Saves());
     EXPECT_EQ(system.systemGetFreeCoinCount, c.countAfter);
-    EXPECT_FALSE(MotUtility::IsDateChanged(system.systemGetFreeCoinSavedTime));
+    EXPECT_FALSE(MotUtility::IsDateChanged(system.systemGetFreeCoinSavedTime, now));
   }
 }
 
