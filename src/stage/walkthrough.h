@@ -78,6 +78,10 @@ struct Settle {
   double seconds = 30.0;  // the longest it may take
 };
 struct Print {};
+// Sets the device's wall clock, as a player who changes the date would.
+struct Clock {
+  std::int64_t secondsSinceEpoch = 0;
+};
 struct Screenshot {
   std::string file;
 };
@@ -87,7 +91,7 @@ struct Expect {
   std::vector<std::string> args;
 };
 using Action = std::variant<NewGame, Continue, Touch, Drag, TapItem, TapStage, Back, ReadStory, Wait, Step, Settle,
-                            Print, Screenshot, Expect>;
+                            Print, Clock, Screenshot, Expect>;
 }  // namespace walk
 
 // Where a run's input goes and how its frames pass.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "platform/bounded_json.h"
 #include "stage/walkthrough.h"
 #include "stage/walkthrough_checks.h"
+#include "toolkit/mot_utility.h"
 
 namespace kestrova {
 namespace {
@@ -28,7 +30,7 @@ constexpr VerbSpec kVerbs[] = {
     {"new-game", 0, 0}, {"continue", 0, 0}, {"tap", 1, 1},    {"press", 1, 1},  {"release", 1, 1},
     {"tap-item", 1, 1}, {"wait", 1, 1},     {"step", 1, 1},   {"settle", 0, 1}, {"print", 0, 0},
     {"expect", 2, kAnyCount}, {"screenshot", 1, 1}, {"back", 0, 0},  {"drag", 3, 3}, {"tap-stage", 1, 1},
-    {"read-story", 0, 0},
+    {"read-story", 0, 0}, {"clock", 1, 2},
 };
 
 // Words split at white space; a run of words in double quotes ("Master Cell
@@ -83,6 +85,17 @@ std::variant<walk::Action, std::string> MakeAction(const std::string& verb, std:
     return Drag{Unquoted(args[0]), static_cast<float>(dx), static_cast<float>(dy)};
   }
   if (verb == "tap-stage") return TapStage{args[0]};
+  if (verb == "clock") {
+    // Local time, as the device shows it: "clock 2027-01-01 23:59:50".
+    std::string text = args[0];
+    if (args.size() > 1) text += " " + args[1];
+    std::optional<std::tm> local = MotUtility::ParseDateTime(text);
+    const std::time_t stamp = local ? std::mktime(&*local) : static_cast<std::time_t>(-1);
+    if (stamp == static_cast<std::time_t>(-1)) {
+      return std::string("\"clock\" needs a local date and time: clock YYYY-MM-DD HH:MM:SS");
+    }
+    return Clock{static_cast<std::int64_t>(stamp)};
+  }
   if (verb == "screenshot") return Screenshot{args[0]};
   if (verb == "wait" || verb == "settle") {
     if (args.empty()) return Settle{};

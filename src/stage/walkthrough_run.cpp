@@ -95,6 +95,10 @@ class Runner {
     _out << StageStateJson(_engine).dump() << "\n";
     return true;
   }
+  bool Do(const walk::Clock& a) {
+    _engine.SetWallClock(a.secondsSinceEpoch);
+    return true;
+  }
   bool Do(const walk::Screenshot& a) {
     const std::string problem = _driver.Screenshot(a.file);
     if (problem.empty()) return true;

@@ -1,5 +1,6 @@
 #include "stage/walkthrough.h"
 
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -85,6 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLineCase{"WaitTooLargeForADouble", "wait 1e999", "\"wait\" needs a number of seconds from 0 to 3600"},
         BadLineCase{"SettleNan", "settle NaN", "\"settle\" needs a number of seconds from 0 to 3600"},
         BadLineCase{"StepNan", "step nan", "\"step\" needs a whole number of frames"},
+        BadLineCase{"ClockNotADate", "clock tomorrow", "\"clock\" needs a local date and time: clock YYYY-MM-DD HH:MM:SS"},
+        BadLineCase{"ClockNoSuchDay", "clock 2027-02-30 10:00:00",
+                    "\"clock\" needs a local date and time: clock YYYY-MM-DD HH:MM:SS"},
         BadLineCase{"DragNan", "drag Canvas/Knob nan 0", "\"drag\" needs a path and a distance in screen pixels: drag PATH DX DY"},
         BadLineCase{"LongUnknownActionIsQuotedInPart",
                     "tapxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
@@ -130,6 +134,26 @@ TEST(WalkthroughParseGoodTest, AcceptsEveryFormOfTheNewChecks) {
   const auto* shot = std::get_if<walk::Screenshot>(&script->Commands()[10].action);
   ASSERT_NE(shot, nullptr);
   EXPECT_EQ(shot->file, "shots/one.png");
+}
+
+TEST(WalkthroughParseGoodTest, AClockLineIsLocalTime) {
+  std::string error;
+  const std::optional<Walkthrough> script =
+      Walkthrough::Parse("clock 2027-01-01 23:59:50\nclock 2027-01-02\n", "t.walk", error);
+  ASSERT_TRUE(script.has_value()) << error;
+  std::tm beforeMidnight{};
+  beforeMidnight.tm_year = 127;
+  beforeMidnight.tm_mday = 1;
+  beforeMidnight.tm_hour = 23;
+  beforeMidnight.tm_min = 59;
+  beforeMidnight.tm_sec = 50;
+  beforeMidnight.tm_isdst = -1;
+  const auto* clock = std::get_if<walk::Clock>(&script->Commands()[0].action);
+  ASSERT_NE(clock, nullptr);
+  EXPECT_EQ(clock->secondsSinceEpoch, static_cast<std::int64_t>(std::mktime(&beforeMidnight)));
+  const auto* midnight = std::get_if<walk::Clock>(&script->Commands()[1].action);
+  ASSERT_NE(midnight, nullptr);
+  EXPECT_EQ(midnight->secondsSinceEpoch - clock->secondsSinceEpoch, 10);
 }
 
 // ---- playing on a stage ------------------------------------------------------
