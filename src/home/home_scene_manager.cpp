@@ -368,4 +368,19 @@ bool IsHomeSettled(platform::Engine& engine) {
   return true;
 }
 
+bool HomeSceneManager::ShowRewardedAd(MovieAdsRequestType requestType) {
+  platform::GameObject* ads = _rewardedAdController.Get();
+  RewardedAdHook* hook = ads ? ads->GetComponent<RewardedAdHook>() : nullptr;
+  if (hook == nullptr) return false;
+  const platform::Weak<HomeSceneManager> self = this;
+  return hook->Show(requestType, [self, requestType] {
+    HomeSceneManager* home = self.Get();
+    if (home == nullptr || requestType != MovieAdsRequestType::MOVIE_ADS_GET_FREE_COIN) return;
+    platform::GameObject* menu = home->_menuController.Get();
+    if (FreeCoinRewardHook* grant = menu ? menu->GetComponent<FreeCoinRewardHook>() : nullptr) {
+      grant->GetFreeCoin(AppProperty::NUMBER_OF_COIN::GET_FREE_COIN_1DAY_NUMBER);
+    }
+  });
+}
+
 }  // namespace kestrova

@@ -102,6 +102,7 @@ class HomeSceneManager : public SceneSingleton<HomeSceneManager>,
   platform::ObjectRef _masterCellTemplate;  // a row with a StageSelectMasterCellView
   platform::ComponentRef<platform::Image> _faderImage;
   platform::ComponentRef<platform::Canvas> _developerCanvas;
+  platform::ObjectRef _rewardedAdController;  // an object with a RewardedAdHook
 
   template <class V>
   void Fields(V& v) {
@@ -124,7 +125,13 @@ class HomeSceneManager : public SceneSingleton<HomeSceneManager>,
     v("_masterCellTemplate", _masterCellTemplate);
     v("_faderImage", _faderImage);
     v("_developerCanvas", _developerCanvas);
+    v("_rewardedAdController", _rewardedAdController);
   }
+
+  // Shows the scene's rewarded video for `requestType`; true when it
+  // started, false when none can start (the caller then tells the player).
+  // Of the rewards only the free coin is paid here (by the menu).
+  bool ShowRewardedAd(MovieAdsRequestType requestType);
 
   // ---- operations other screens use ----
   // Shows the stored coin balance.
