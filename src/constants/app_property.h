@@ -113,6 +113,15 @@ inline constexpr std::string_view STREAMING_ASSETS_SUB_DIR = "Android/";
 
 }  // namespace AB
 
+// The missions every mission list holds, unlocked by other means than records.
+namespace DEFINE_MISSION {
+
+inline constexpr std::string_view STR_MISSION_DAILY_LOGIN_ID = "mis_daily_login";
+inline constexpr std::string_view STR_MISSION_REVIEW_APP_ID = "mis_review_app";
+inline constexpr std::string_view STR_MISSION_SHARE_APP_ID = "mis_share_app";
+
+}  // namespace DEFINE_MISSION
+
 // Coin prices, the unlock-all discount and the daily free coins. The
 // spellings ASNWER are the established names of these constants.
 namespace NUMBER_OF_COIN {

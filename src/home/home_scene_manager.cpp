@@ -14,6 +14,7 @@
 #include "platform/save_store.h"
 #include "platform/tween.h"
 #include "presentation/sound_manager.h"
+#include "progress/daily_login.h"
 #include "progress/global_records.h"
 #include "stage/stage_hooks.h"
 #include "toolkit/mot_fader.h"
@@ -366,6 +367,12 @@ bool IsHomeSettled(platform::Engine& engine) {
     return false;
   }
   return true;
+}
+
+void HomeSceneManager::CheckAndResetDailyLoginBonusAndDate() {
+  platform::GameObject* missions = _missionController.Get();
+  CheckAndResetDailyLoginBonus(GetEngine().Saves(), GetEngine().WallClock(),
+                               missions ? missions->GetComponent<MissionHook>() : nullptr);
 }
 
 bool HomeSceneManager::ShowRewardedAd(MovieAdsRequestType requestType) {

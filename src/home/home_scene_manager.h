@@ -132,6 +132,8 @@ class HomeSceneManager : public SceneSingleton<HomeSceneManager>,
   // started, false when none can start (the caller then tells the player).
   // Of the rewards only the free coin is paid here (by the menu).
   bool ShowRewardedAd(MovieAdsRequestType requestType);
+  // A new local day owes the daily login mission again.
+  void CheckAndResetDailyLoginBonusAndDate();
 
   // ---- operations other screens use ----
   // Shows the stored coin balance.

@@ -57,11 +57,16 @@ class MenuHook {
 
 // ---- missions, play statistics and credits (used by the clear and badges) ----
 
-// Re-evaluates the missions after a record was earned.
+// The mission screen's rules other screens call: the re-check after a
+// record was earned, and the daily login bonus's reset and unlock.
 class MissionHook {
  public:
   virtual ~MissionHook() = default;
   virtual void CheckAllMissionsAndUnlock() = 0;
+  // Returns a saved mission to locked (both flags off); nothing when unsaved.
+  virtual void ResetMission(const std::string& missionId) = 0;
+  // Unlocks the daily, review and share missions the system record owes.
+  virtual void UnlockMissionStatusForDailyLoginAndReviewAndShare(bool needRefreshAllStatus) = 0;
 };
 
 // The play-statistics uploads. The checks answer whether the stats service

@@ -314,6 +314,8 @@ class StageManager : public SceneSingleton<StageManager> {
   // started. False when none can start (the caller then tells the player).
   // Once the player has earned the reward, RewardForMovieAds pays it.
   bool ShowRewardedAd(MovieAdsRequestType requestType);
+  // A new local day owes the daily login mission again.
+  void CheckAndResetDailyLoginBonusAndDate();
   // Pays what a watched video of `requestType` was for: the current hint or
   // its answer, the automatic answer, the memo, or the free coin.
   void RewardForMovieAds(MovieAdsRequestType requestType);

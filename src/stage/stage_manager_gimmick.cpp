@@ -13,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/tween.h"
 #include "presentation/object_state_manager.h"
+#include "progress/daily_login.h"
 #include "progress/global_records.h"
 #include "stage/gimmick_manager.h"
 #include "stage/stage_hooks.h"
@@ -288,6 +289,10 @@ bool StageManager::CheckAndUseCoinsForAutoAnswer() {
 void StageManager::DialogCallbackForAutoAnswerShortage(DialogCoinShortageCallbackItem result) {
   KLOG_DEBUG("stage", "DialogCallbackForAutoAnswerShortage:{}", ToString(result));
   if (result == DialogCoinShortageCallbackItem::AUTO_ANSWER_MOVIE_ADS) ShowAutoAnswerAd(true);
+}
+
+void StageManager::CheckAndResetDailyLoginBonusAndDate() {
+  CheckAndResetDailyLoginBonus(GetEngine().Saves(), GetEngine().WallClock(), HookOn<MissionHook>(_missionController));
 }
 
 bool StageManager::ShowRewardedAd(MovieAdsRequestType requestType) {

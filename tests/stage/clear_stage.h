@@ -46,6 +46,8 @@ class MissionStub : public platform::Component, public MissionHook {
  public:
   int checks = 0;
   void CheckAllMissionsAndUnlock() override { ++checks; }
+  void ResetMission(const std::string&) override {}
+  void UnlockMissionStatusForDailyLoginAndReviewAndShare(bool) override {}
 };
 
 // Answers the "already sent" questions from `sent` and records the uploads
