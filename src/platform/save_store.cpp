@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 #include "platform/bounded_json.h"
 #include "platform/log.h"
@@ -425,7 +426,7 @@ SaveStore::Cached& SaveStore::Entry(const std::string& file, const fs::path& pat
     switch (document.state) {
       case Document::State::Valid:
         fresh.state = State::Valid;
-        fresh.json = std::move(document.json);
+        fresh.json = std::make_shared<Json>(std::move(document.json));
         break;
       case Document::State::Newer:
         fresh.state = State::Newer;
@@ -468,6 +469,16 @@ bool Readable(State state, const std::string& problem, const fs::path& path) {
 
 }  // namespace
 
+Json& SaveStore::MutableDocument(Cached& entry) {
+  bool writerMayRead = false;
+  {
+    std::lock_guard lock(_mutex);
+    writerMayRead = entry.handedSeq > _doneSeq;
+  }
+  if (writerMayRead) entry.json = std::make_shared<Json>(*entry.json);
+  return *entry.json;
+}
+
 bool SaveStore::Writable(std::string_view what, const fs::path& path) {
   OpenFolder(true);
   if (_lockProblem.empty()) return true;
@@ -493,20 +504,21 @@ bool SaveStore::SaveJson(std::string_view key, std::string_view typeTag, Json&& 
       return false;
     case State::Damaged:
       document.copyDamaged = true;
-      document.json = NewDocument();
+      document.json = std::make_shared<Json>(NewDocument());
       break;
     case State::Missing:
-      document.json = NewDocument();
+      document.json = std::make_shared<Json>(NewDocument());
       break;
     case State::Valid:
-      document.json["version"] = kFormatVersion;
       break;
   }
   document.state = State::Valid;
   Json entry = Json::object();
   entry["type"] = std::string(typeTag);
   entry["value"] = std::move(value);
-  document.json["entries"][std::string(key)] = std::move(entry);
+  Json& changed = MutableDocument(document);
+  changed["version"] = kFormatVersion;
+  changed["entries"][std::string(key)] = std::move(entry);
   document.dirty = true;
   return InAction() || Settle();
 }
@@ -533,7 +545,7 @@ bool SaveStore::DeleteFile(std::string_view file) {
       break;
   }
   document.state = State::Missing;
-  document.json = Json();
+  document.json = std::make_shared<Json>();
   document.dirty = true;
   return InAction() || Settle();
 }
@@ -544,7 +556,7 @@ std::optional<Json> SaveStore::LoadJson(std::string_view key, std::string_view t
   if (!path) return std::nullopt;
   const Cached& document = Entry(std::string(file), *path);
   if (!Readable(document.state, document.problem, *path)) return std::nullopt;
-  const Json& entries = document.json["entries"];
+  const Json& entries = std::as_const(*document.json)["entries"];
   auto it = entries.find(std::string(key));
   if (it == entries.end()) return std::nullopt;
   const std::string& stored = (*it)["type"].get_ref<const std::string&>();
@@ -603,7 +615,7 @@ bool SaveStore::KeyExists(std::string_view key, std::string_view file) const {
   std::optional<fs::path> path = PathOf(file);
   if (!path) return false;
   const Cached& document = Entry(std::string(file), *path);
-  return Readable(document.state, document.problem, *path) && document.json["entries"].contains(std::string(key));
+  return Readable(document.state, document.problem, *path) && std::as_const(*document.json)["entries"].contains(std::string(key));
 }
 
 bool SaveStore::FileExists(std::string_view file) const {
@@ -651,7 +663,7 @@ std::optional<Json> SaveStore::Entries(std::string_view file) const {
   const Cached& document = Entry(std::string(file), *path);
   if (document.state != State::Valid) return std::nullopt;
   Json entries = Json::object();
-  for (const auto& [key, entry] : document.json["entries"].items()) entries[key] = entry["value"];
+  for (const auto& [key, entry] : std::as_const(*document.json)["entries"].items()) entries[key] = entry["value"];
   return entries;
 }
 
@@ -676,7 +688,7 @@ bool SaveStore::CommitPending(bool evenIfOnlyOwed) {
   if (!_lockProblem.empty()) return false;
   for (auto& [file, entry] : _files) {
     if (!entry.dirty && !entry.owed) continue;
-    Change change{file, std::nullopt, std::nullopt};
+    Change change{file, nullptr, std::nullopt};
     if (entry.state == State::Valid) change.document = entry.json;
     if (entry.copyDamaged) change.damagedCopy = entry.damagedBytes;
     entry.copyDamaged = false;

@@ -243,7 +243,10 @@ class SaveStore {
   // One file as the store knows it: read once, then changed in memory.
   struct Cached {
     State state = State::Missing;
-    Json json;            // Valid: the whole document
+    // Valid: the whole document. A commit hands the writer this same
+    // document, not a copy; a change while the writer may still be writing
+    // it copies it first (MutableDocument).
+    std::shared_ptr<Json> json = std::make_shared<Json>();
     std::string problem;  // Damaged, Newer, Unreadable, NotAFile: what is wrong
     std::string damagedBytes;  // Damaged: the file as found, kept before a replace
     bool copyDamaged = false;  // the next commit writes damagedBytes aside first
@@ -257,7 +260,7 @@ class SaveStore {
   // the damaged file's bytes to keep aside before replacing it.
   struct Change {
     std::string file;
-    std::optional<Json> document;
+    std::shared_ptr<const Json> document;
     std::optional<std::string> damagedCopy;
   };
   struct Batch {
@@ -271,6 +274,9 @@ class SaveStore {
   std::optional<std::filesystem::path> PathOf(std::string_view file) const;
   // The entry of `file`, read from disk when unknown or changed behind the store.
   Cached& Entry(const std::string& file, const std::filesystem::path& path) const;
+  // The entry's document to change in place; a copy of it first while a
+  // commit handed to the writer may still be reading it.
+  Json& MutableDocument(Cached& entry);
   // Whether this store may write; logs why not.
   bool Writable(std::string_view what, const std::filesystem::path& path);
   // The end of a change outside any action: commit and wait.

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <condition_variable>
 #include <mutex>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -349,6 +351,81 @@ class RecordingIo final : public SaveFileIo {
   std::mutex _mutex;
   PosixSaveFileIo _real;
 };
+
+// Holds the writer inside its first write of "a.es3" until released, and
+// keeps the bytes of every write.
+class GatedIo final : public SaveFileIo {
+ public:
+  Status WriteAndSync(const fs::path& path, std::string_view data) override {
+    {
+      std::unique_lock lock(_mutex);
+      _written.emplace_back(path.filename().string(), std::string(data));
+      if (path.filename().string().starts_with("a.es3") && !_heldOnce) {
+        _heldOnce = true;
+        _held = true;
+        _changed.notify_all();
+        _changed.wait(lock, [&] { return !_held; });
+      }
+    }
+    return _real.WriteAndSync(path, data);
+  }
+  Status Rename(const fs::path& from, const fs::path& to) override { return _real.Rename(from, to); }
+  Status SyncDirectory(const fs::path& folder) override { return _real.SyncDirectory(folder); }
+  Status Remove(const fs::path& path) override { return _real.Remove(path); }
+  ReadResult Read(const fs::path& path) override { return _real.Read(path); }
+
+  void WaitUntilHeld() {
+    std::unique_lock lock(_mutex);
+    _changed.wait(lock, [&] { return _held; });
+  }
+  void Release() {
+    std::lock_guard lock(_mutex);
+    _held = false;
+    _changed.notify_all();
+  }
+  // What was written for `file`, in order.
+  std::vector<std::string> WrittenFor(const std::string& file) {
+    std::lock_guard lock(_mutex);
+    std::vector<std::string> out;
+    for (const auto& [name, data] : _written) {
+      if (name.starts_with(file + ".")) out.push_back(data);
+    }
+    return out;
+  }
+
+ private:
+  std::mutex _mutex;
+  std::condition_variable _changed;
+  bool _held = false;
+  bool _heldOnce = false;
+  std::vector<std::pair<std::string, std::string>> _written;
+  PosixSaveFileIo _real;
+};
+
+// The writer is handed the store's own documents, not copies: a save made
+// while it is still writing an earlier commit must not leak into that
+// commit, which stays exactly what the earlier action saved.
+TEST_F(SaveStoreTest, ASaveWhileTheWriterIsBusyLeavesTheEarlierCommitAsItWas) {
+  auto io = std::make_unique<GatedIo>();
+  GatedIo& gate = *io;
+  _store = std::make_unique<SaveStore>(_folder, std::move(io));
+  _store->BeginAction();
+  ASSERT_TRUE(_store->Save("coins", 1, "a.es3"));
+  ASSERT_TRUE(_store->Save("coins", 1, "b.es3"));
+  _store->EndAction();
+  gate.WaitUntilHeld();  // the first commit is half written: b.es3 not yet
+  _store->BeginAction();
+  ASSERT_TRUE(_store->Save("coins", 2, "b.es3"));
+  _store->EndAction();
+  EXPECT_EQ(_store->Load<int>("coins", "b.es3"), 2);
+  gate.Release();
+  ASSERT_TRUE(_store->WaitForWriter());
+  const std::vector<std::string> written = gate.WrittenFor("b.es3");
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_NE(written[0].find("\"value\": 1"), std::string::npos) << written[0];
+  EXPECT_NE(written[1].find("\"value\": 2"), std::string::npos) << written[1];
+  EXPECT_EQ(SaveStore(_folder).Load<int>("coins", "b.es3"), 2);
+}
 
 // Inside an action saves stay in memory, where readers see them; the end of
 // the action commits each file touched once, all files together.
