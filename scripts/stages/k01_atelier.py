@@ -743,7 +743,8 @@ def bookshelf_wall():
         ]),
     ]))
     parts.append(box("GoldCoin", (0.35, SHELF_BOARDS[4] + 0.03, -0.25), (0.07, 0.02, 0.07), (1, 0.82, 0.2, 1),
-                     "metal", emission=(0.25, 0.18, 0, 1), active=False))
+                     "metal", emission=(0.25, 0.18, 0, 1), active=False,
+                     extra=[mission_panels.ghost_badge("Room3D/Atelier/BookshelfWall/Bookshelf/GoldCoin", "badge003")]))
     hint = [quad(f"Mark{c}", (0, 0.12 - i * 0.08, 0), (0.055, 0.055), BOOK_COLOURS[c], rot=(0, 0, 45))
             for i, c in enumerate(BOOK_ORDER)]
     return obj("BookshelfWall", WALLS["BookshelfWall"][0], (0, 270, 0), children=[

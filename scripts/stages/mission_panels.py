@@ -250,6 +250,14 @@ def add_to_home(objects):
     return objects
 
 
+def ghost_badge(path, badge_id):
+    """A badge object's BadgeStateManager: pale and see-through once the badge
+    was collected on an earlier play."""
+    return {"type": "BadgeStateManager", "badgeId": badge_id, "badgeMesh": path, "useGhostMaterial": True,
+            "badgeGhostMaterial": {"color": [0.78, 0.84, 0.95, 0.45], "texture": "", "emissionEnabled": True,
+                                   "emissionColor": [0.12, 0.14, 0.2, 1]}}
+
+
 # ---------------------------------------------------------------- pictures
 
 METALS = {"gold": (1, 0.8, 0.2, 1), "silver": (0.82, 0.84, 0.9, 1), "bronze": (0.82, 0.52, 0.28, 1)}
