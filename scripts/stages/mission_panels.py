@@ -15,10 +15,11 @@ MISSION_CELL_SIZE = 96
 BADGE_CELL_SIZE = 150
 INK = (0.2, 0.14, 0.1, 1)
 
-# The stages with missions and badges: (stage id, title JP, title EN).
+# The stages with missions and badges: (stage id, title JP, title EN, and
+# the short names the mission titles use).
 STAGES = [
-    ("K01_Atelier", "アトリエからの脱出", "Escape from the Atelier"),
-    ("S02_Puzzles", "パズルの部屋", "The Puzzle Room"),
+    ("K01_Atelier", "アトリエからの脱出", "Escape from the Atelier", "アトリエ", "the Atelier", "Atelier"),
+    ("S02_Puzzles", "パズルの部屋", "The Puzzle Room", "パズルの部屋", "the Puzzle Room", "Puzzle Room"),
 ]
 GOLD, SILVER, BRONZE = "badge003", "badge002", "badge001"
 BADGE_KINDS = [(GOLD, "gold", "BADGE_GOLD", "金", "Gold"), (SILVER, "silver", "BADGE_SILVER", "銀", "Silver"),
@@ -32,25 +33,26 @@ def mission(mission_id, jp, en, coins, kind, records=()):
 
 def missions():
     """The authored missions, in display order: the daily login first, then
-    each stage's clear, badges and its every-badge mission, then review and share."""
-    items = [mission("mis_daily_login", "毎日ログイン（1コイン）", "Log in today (1 coin)", 1, "MISSION_DAILY")]
-    for stage_id, jp, en in STAGES:
+    each stage's clear, badges and its every-badge mission, then review and
+    share. Titles are short enough for one line; the coins follow them."""
+    items = [mission("mis_daily_login", "毎日ログイン +1", "Log in today +1", 1, "MISSION_DAILY")]
+    for stage_id, _, _, jp, the_en, en in STAGES:
         low = stage_id.lower()
         items += [
-            mission("mis_" + low + "_clear", jp + "をクリア（3コイン）", "Clear " + en + " (3 coins)", 3,
+            mission("mis_" + low + "_clear", jp + "をクリア +3", "Clear " + the_en + " +3", 3,
                     "MISSION_STAGE_CLEAR", [low + "_clear"]),
-            mission("mis_" + low + "_gold", jp + "で金バッジ（3コイン）", "Gold badge in " + en + " (3 coins)", 3,
+            mission("mis_" + low + "_gold", jp + "の金バッジ +3", en + " gold badge +3", 3,
                     "MISSION_GOLD_BADGE", [low + "_" + GOLD]),
-            mission("mis_" + low + "_silver", jp + "で銀バッジ（2コイン）", "Silver badge in " + en + " (2 coins)", 2,
+            mission("mis_" + low + "_silver", jp + "の銀バッジ +2", en + " silver badge +2", 2,
                     "MISSION_SILVER_BADGE", [low + "_" + SILVER]),
-            mission("mis_" + low + "_bronze", jp + "で銅バッジ（1コイン）", "Bronze badge in " + en + " (1 coin)", 1,
+            mission("mis_" + low + "_bronze", jp + "の銅バッジ +1", en + " bronze badge +1", 1,
                     "MISSION_BRONZE_BADGE", [low + "_" + BRONZE]),
-            mission("mis_" + low + "_complete", jp + "を完全制覇（5コイン）", "Everything in " + en + " (5 coins)", 5,
+            mission("mis_" + low + "_complete", jp + "を完全制覇 +5", "All of " + the_en + " +5", 5,
                     "MISSION_LIMITED", [low + "_clear", low + "_" + GOLD, low + "_" + SILVER, low + "_" + BRONZE]),
         ]
     items += [
-        mission("mis_review_app", "アプリをレビュー（3コイン）", "Review the app (3 coins)", 3, "MISSION_REVIEW"),
-        mission("mis_share_app", "アプリをシェア（3コイン）", "Share the app (3 coins)", 3, "MISSION_SHARE"),
+        mission("mis_review_app", "アプリをレビュー +3", "Review the app +3", 3, "MISSION_REVIEW"),
+        mission("mis_share_app", "アプリをシェア +3", "Share the app +3", 3, "MISSION_SHARE"),
     ]
     return items
 
@@ -61,7 +63,7 @@ def badge_sprite(stage_id, colour):
 
 def badge_rows():
     rows = []
-    for stage_id, jp, en in STAGES:
+    for stage_id, jp, en, _, _, _ in STAGES:
         row = {"badgeGroupId": stage_id.lower(), "badgeGroupTitleJP": jp, "badgeGroupTitleEN": en}
         for badge_id, colour, kind, kjp, ken in BADGE_KINDS:
             row["badge" + colour.capitalize() + "Item"] = {
@@ -120,12 +122,12 @@ def mission_cell():
                 icon("Daily", (0.3, 0.6, 0.9, 1), "日"), icon("Limited", (0.6, 0.35, 0.75, 1), "★"),
                 icon("Clear", (0.35, 0.65, 0.4, 1), "C"), icon("Gold", (0.95, 0.76, 0.2, 1), "金"),
                 icon("Silver", (0.7, 0.72, 0.78, 1), "銀"), icon("Bronze", (0.72, 0.47, 0.27, 1), "銅")]),
-            obj("Title", comps=[rect((-20, 0), (240, 80)), ui_text("", 17, INK, MIDDLE_LEFT)]),
+            obj("Title", comps=[rect((-15, 0), (250, 80)), ui_text("", 17, INK, MIDDLE_LEFT)]),
             obj("ShareButtons", active=False, comps=[rect((-50, 0), (280, 80))], children=[
                 button(path + "/Frame/ShareButtons/ReviewButton", (0, 0), (260, 56), (1, 0.8, 0.4, 1),
-                       "アプリをレビュー（3コイン）", "Review the app (3 coins)"),
+                       "アプリをレビュー +3", "Review the app +3"),
                 button(path + "/Frame/ShareButtons/ShareButton", (0, 0), (260, 56), (0.55, 0.8, 1, 1),
-                       "アプリをシェア（3コイン）", "Share the app (3 coins)"),
+                       "アプリをシェア +3", "Share the app +3"),
             ]),
             button(path + "/Frame/IncompleteButton", (160, 0), (100, 56), (0.75, 0.73, 0.7, 1), "未達成", "Not yet"),
             button(path + "/Frame/ReceiveButton", (160, 0), (100, 56), (1, 0.6, 0.2, 1), "受け取る", "Receive",
@@ -268,7 +270,7 @@ def draw_badge_pictures(pictures, stages=None):
     """The badge pictures of the collection: a medal on a ribbon of the
     stage's colour, with the stage's emblem (a brush for the atelier, a
     puzzle piece for the puzzle room)."""
-    for stage_id, _, _ in STAGES:
+    for stage_id, *_ in STAGES:
         if stages is not None and stage_id not in stages:
             continue
         for colour, metal in METALS.items():

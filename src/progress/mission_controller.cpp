@@ -239,7 +239,11 @@ bool MissionController::RefreshAllMissionsStatus() {
 }
 
 void MissionController::SetReceiveAllUsable(bool usable) {
-  if (platform::Button* all = _receiveAllButton.Get()) all->SetInteractable(usable);
+  platform::Button* all = _receiveAllButton.Get();
+  if (!all) return;
+  all->SetInteractable(usable);
+  // Faded while there is nothing to collect.
+  if (platform::Image* picture = all->GetComponent<platform::Image>()) picture->color.a = usable ? 1.0f : 0.45f;
 }
 
 bool MissionController::IsMissionShown() const {
