@@ -20,6 +20,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "stages"))
 import panels  # noqa: E402  (the menu and the dialogs every screen shares)
+import mission_panels  # noqa: E402  (the mission screen and the badge collection)
 
 BOARD_W, BOARD_H = 750.0, 1250.0
 SCALE = 480.0 / BOARD_W
@@ -264,7 +265,7 @@ def scene():
         tabs(),
         obj("OutsideSafeArea", [rect((0, 1), (1, 1), (0.5, 0), (0, 0), (0, 150)), image((1, 1, 1, 1))]),
     ], scale=(SCALE, SCALE, 1))
-    return {"format": "kestrova-scene", "version": 1, "objects": [
+    return {"format": "kestrova-scene", "version": 1, "objects": mission_panels.add_to_home([
         manager(),
         sound(),
         obj("Canvas", [{"type": "Canvas"}], [board]),
@@ -276,7 +277,7 @@ def scene():
             obj("Fader", [stretch(), {"type": "CanvasGroup", "alpha": 1}, image((0, 0, 0, 1), raycast=True),
                           {"type": "MotFader", "ShouldBlockRaycasts": True}]),
         ]),
-    ]}
+    ])}
 
 
 def main():
@@ -291,6 +292,7 @@ def main():
     os.makedirs(icons, exist_ok=True)
     pictures = {}
     panels.draw_menu_pictures(pictures)
+    mission_panels.draw_badge_pictures(pictures)
     for name, picture in sorted(pictures.items()):
         picture.save(os.path.join(icons, name + ".png"))
     print("wrote", os.path.relpath(path, root), "and", os.path.relpath(icons, root))

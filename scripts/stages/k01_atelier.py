@@ -24,6 +24,7 @@ import struct
 import sys
 import zlib
 
+import mission_panels
 from panels import (CENTERED, MENU, Picture, circle, dialogs, draw_menu_pictures, image, label, menu_canvas, minus,
                     obj, polygon, r3, rect, rectangle, ring, stretch, ui_text, union)
 
@@ -742,7 +743,8 @@ def bookshelf_wall():
         ]),
     ]))
     parts.append(box("GoldCoin", (0.35, SHELF_BOARDS[4] + 0.03, -0.25), (0.07, 0.02, 0.07), (1, 0.82, 0.2, 1),
-                     "metal", emission=(0.25, 0.18, 0, 1), active=False))
+                     "metal", emission=(0.25, 0.18, 0, 1), active=False,
+                     extra=[mission_panels.ghost_badge("Room3D/Atelier/BookshelfWall/Bookshelf/GoldCoin", "badge003")]))
     hint = [quad(f"Mark{c}", (0, 0.12 - i * 0.08, 0), (0.055, 0.055), BOOK_COLOURS[c], rot=(0, 0, 45))
             for i, c in enumerate(BOOK_ORDER)]
     return obj("BookshelfWall", WALLS["BookshelfWall"][0], (0, 270, 0), children=[
@@ -1548,7 +1550,7 @@ def sound():
 
 def scene():
     start_position, start_rotation = world_pose("DoorWall", ROOM_VIEW)
-    return {"format": "kestrova-scene", "version": 1, "objects": with_menu([
+    return {"format": "kestrova-scene", "version": 1, "objects": mission_panels.add_to_stage(with_menu([
         obj("Main Camera", start_position, start_rotation,
             comps=[{"type": "Camera", "farClipPlane": 20}, {"type": "PhysicsRaycaster"}]),
         obj("Item Camera", (100, 0, -3), comps=[{"type": "Camera", "enabled": False, "targetTexture": "item",
@@ -1570,7 +1572,7 @@ def scene():
                                 {"type": "MotFader", "ShouldBlockRaycasts": True}])]),
         sound(),
         stage_manager(),
-    ])}
+    ]))}
 
 
 # ---------------------------------------------------------------- the menu panel
@@ -1694,6 +1696,7 @@ def draw_icons(folder):
     pictures["reset"] = button(minus(ring(0.5, 0.5, 0.16, 0.26), polygon([(0.5, 0.5), (0.8, 0.2), (0.8, 0.5)])))
     pictures["hint"] = button(union(circle(0.5, 0.42, 0.15), rectangle(0.44, 0.56, 0.56, 0.7)))
     draw_menu_pictures(pictures)
+    mission_panels.draw_badge_pictures(pictures)
     for name, p in pictures.items():
         p.save(os.path.join(folder, name + ".png"))
 

@@ -138,4 +138,17 @@ inline constexpr int GET_FREE_COIN_1DAY_NUMBER = 1;
 
 }  // namespace NUMBER_OF_COIN
 
+// Dialog texts of the mission rewards; the number of coins goes between the
+// two parts of a message.
+namespace DI {
+
+inline constexpr std::string_view DI_HEADER_TITLE_CONFIRM_EN1 = "CONFIRM";
+inline constexpr std::string_view DI_HEADER_TITLE_CONFIRM_JP1 = "確認";
+inline constexpr std::string_view DI_OK_MISSION_RECEIVED_COINS_EN1 = "You have received <color=#D00F0F>";
+inline constexpr std::string_view DI_OK_MISSION_RECEIVED_COINS_EN2 = " coin</color> as the mission reward.";
+inline constexpr std::string_view DI_OK_MISSION_RECEIVED_COINS_JP1 = "ミッション報酬として\n<color=#D00F0F>";
+inline constexpr std::string_view DI_OK_MISSION_RECEIVED_COINS_JP2 = "コイン</color>受け取りました";
+
+}  // namespace DI
+
 }  // namespace kestrova::AppProperty

@@ -80,6 +80,12 @@ bool DesktopApp::HandleEvents() {
         break;
       case WindowEvent::Kind::Exposed:
         break;
+      case WindowEvent::Kind::FocusGained:
+        _engine.PushApplicationFocus(true);
+        break;
+      case WindowEvent::Kind::FocusLost:
+        _engine.PushApplicationFocus(false);
+        break;
     }
   }
   return !_quit;

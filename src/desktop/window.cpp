@@ -270,6 +270,12 @@ void Window::Translate(const void* sdlEvent, std::vector<WindowEvent>& out) {
         case SDL_WINDOWEVENT_MAXIMIZED:
           out.push_back({WindowEvent::Kind::Exposed});
           break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          out.push_back({WindowEvent::Kind::FocusGained});
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          out.push_back({WindowEvent::Kind::FocusLost});
+          break;
         default:
           break;
       }

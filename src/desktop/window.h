@@ -88,6 +88,8 @@ struct WindowEvent {
     Back,              // Escape or the system back key
     Screenshot,        // F12
     Exposed,           // shown, uncovered, resized: the picture must be drawn again
+    FocusGained,       // the window got the keyboard focus back: the app is in the foreground
+    FocusLost,         // the window lost it: the app is in the background
   };
   Kind kind = Kind::Quit;
   glm::vec2 position{0.0f};  // logical coordinates, for pointer events

@@ -14,8 +14,10 @@
 #include "platform/save_store.h"
 #include "platform/tween.h"
 #include "presentation/sound_manager.h"
+#include "progress/badge_collection.h"
 #include "progress/daily_login.h"
 #include "progress/global_records.h"
+#include "progress/mission_controller.h"
 #include "stage/stage_hooks.h"
 #include "toolkit/mot_fader.h"
 #include "toolkit/mot_scene_load_manager.h"
@@ -159,8 +161,15 @@ void HomeSceneManager::Start() {
   });
   LoadData();
   RefreshHeaderInfo();
+  CheckAndResetDailyLoginBonusAndDate();
   RefreshUnreadIconState();
   ApplyOutsideSafeAreaImage();
+}
+
+void HomeSceneManager::OnApplicationFocus(bool hasFocus) {
+  if (!hasFocus || GetEngine().ActiveSceneName() != AppProperty::SN::SN_SCENE_HOME) return;
+  CheckAndResetDailyLoginBonusAndDate();
+  RefreshUnreadIconState();
 }
 
 void HomeSceneManager::DelayMethod(float waitTime, std::function<void()> action) {
@@ -177,9 +186,12 @@ void HomeSceneManager::RefreshHeaderInfo() {
 }
 
 void HomeSceneManager::RefreshUnreadIconState() {
-  // Neither missions nor the badge collection exist yet: nothing is unread.
-  SetShown(_missionUnreadIcon, false);
-  SetShown(_badgeCollectionUnreadIcon, false);
+  platform::GameObject* missionObject = _missionController.Get();
+  const MissionController* missions = missionObject ? missionObject->GetComponent<MissionController>() : nullptr;
+  SetShown(_missionUnreadIcon, missions && missions->CheckReceiveItemExistInMissionItems());
+  platform::GameObject* badgeObject = _badgeCollectionController.Get();
+  BadgeCollectionController* badges = badgeObject ? badgeObject->GetComponent<BadgeCollectionController>() : nullptr;
+  SetShown(_badgeCollectionUnreadIcon, badges && badges->CheckNewItemExistInBadgeCollectionItems());
 }
 
 void HomeSceneManager::RefreshForChangeLanguage() {
@@ -202,15 +214,15 @@ void HomeSceneManager::ButtonClickForMenu() {
 void HomeSceneManager::ButtonClickForMission() {
   if (!_isAvailableTouch) return;
   PlaySE("button_switch12");
-  // The mission screen comes with its own screen; nothing opens yet.
-  platform::log::Trace("HomeSceneManager", "ButtonClickForMission");
+  platform::GameObject* object = _missionController.Get();
+  if (MissionController* missions = object ? object->GetComponent<MissionController>() : nullptr) missions->ShowMission();
 }
 
 void HomeSceneManager::ButtonClickForBadgeCollection() {
   if (!_isAvailableTouch) return;
   PlaySE("button_switch12");
-  // The badge collection comes with its own screen; nothing opens yet.
-  platform::log::Trace("HomeSceneManager", "ButtonClickForBadgeCollection");
+  platform::GameObject* object = _badgeCollectionController.Get();
+  if (auto* badges = object ? object->GetComponent<BadgeCollectionController>() : nullptr) badges->ShowBadgeCollection();
 }
 
 void HomeSceneManager::ButtonClickForSortSeries() {

@@ -84,8 +84,8 @@ class HomeSceneManager : public SceneSingleton<HomeSceneManager>,
   std::vector<SeriesAndStageItem> SeriesAndStageItemList;
 
   platform::ObjectRef _menuController;             // an object with a MenuHook
-  platform::ObjectRef _missionController;          // the mission screen (its issue)
-  platform::ObjectRef _badgeCollectionController;  // the badge collection (its issue)
+  platform::ObjectRef _missionController;          // an object with a MissionController
+  platform::ObjectRef _badgeCollectionController;  // an object with a BadgeCollectionController
   platform::ComponentRef<SaveDataController> _saveDataController;
   platform::ComponentRef<platform::Text> _coinText;
   platform::ComponentRef<platform::Text> _versionText;
@@ -138,8 +138,8 @@ class HomeSceneManager : public SceneSingleton<HomeSceneManager>,
   // ---- operations other screens use ----
   // Shows the stored coin balance.
   void RefreshHeaderInfo();
-  // The unread icons of missions and the badge collection; both stay hidden
-  // until those screens exist.
+  // The mission icon while a reward waits to be collected, the badge
+  // collection's while an earned badge is new for it.
   void RefreshUnreadIconState();
   // After a language change: covers the screen and loads the home scene again.
   void RefreshForChangeLanguage() override;
@@ -189,6 +189,8 @@ class HomeSceneManager : public SceneSingleton<HomeSceneManager>,
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
+  // Back in the foreground on the home screen: the daily check and the unread icons.
+  void OnApplicationFocus(bool hasFocus) override;
 
  private:
   void LoadThumbnailPackage();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "platform/ads.h"
 #include "platform/asset_package.h"
@@ -193,6 +194,7 @@ void Engine::Step(float deltaSeconds) {
   _input->ProcessEvents();
 
   RunPendingLoads();
+  DeliverApplicationFocus();
 
   CheckRunningList();
   // Only what runs is walked: the running list, in creation order, so the
@@ -221,6 +223,25 @@ void Engine::Step(float deltaSeconds) {
   FlushDestroyed();
   RunPendingLoads();
   _saves->EndAction();
+}
+
+void Engine::PushApplicationFocus(bool hasFocus) {
+  const bool last = _pendingFocus.empty() ? _hasFocus : _pendingFocus.back();
+  if (last != hasFocus) _pendingFocus.push_back(hasFocus);
+}
+
+void Engine::DeliverApplicationFocus() {
+  const std::vector<bool> reports = std::exchange(_pendingFocus, {});
+  for (const bool hasFocus : reports) {
+    _hasFocus = hasFocus;
+    // By index: a handler may create components (told from the next report
+    // on); destroyed ones stay in the list until the frame's end.
+    const std::size_t count = _live.size();
+    for (std::size_t i = 0; i < count && i < _live.size(); ++i) {
+      Component* c = _live[i];
+      if (c != nullptr && !c->_destroying && c->IsActiveAndEnabled()) c->OnApplicationFocus(hasFocus);
+    }
+  }
 }
 
 GameObject& Engine::CreateObject(std::string name) {

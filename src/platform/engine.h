@@ -93,6 +93,14 @@ class Engine {
     return _wallClockBase + static_cast<std::int64_t>(_time.unscaledTime - _wallClockSetAt);
   }
 
+  // ---- application focus ----
+  // The app layer reports that the application came back to the foreground
+  // (true) or went to the background (false). At the start of the next
+  // frame, every active and enabled component is told (OnApplicationFocus),
+  // in creation order; a report equal to the last one is dropped.
+  void PushApplicationFocus(bool hasFocus);
+  bool HasApplicationFocus() const { return _hasFocus; }
+
   // ---- objects ----
   GameObject& CreateObject(std::string name);
   const std::vector<std::unique_ptr<GameObject>>& Roots() const { return _roots; }
@@ -210,8 +218,11 @@ class Engine {
                   std::vector<std::unique_ptr<GameObject>>& roots);
   void ActivateScene(std::string_view sceneName, std::vector<std::unique_ptr<GameObject>> roots);
   void RunPendingLoads();
+  void DeliverApplicationFocus();
 
   EngineSettings _settings;
+  bool _hasFocus = true;
+  std::vector<bool> _pendingFocus;
   FrameTime _time;
   std::int64_t _wallClockBase = 0;
   double _wallClockSetAt = 0.0;

@@ -76,6 +76,10 @@ class Component : public Lifetime {
   virtual void LateUpdate();
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+  // The application gained (true) or lost (false) the player's focus: back
+  // in the foreground, or sent to the background. Told to active and
+  // enabled components at the start of the frame after the app reported it.
+  virtual void OnApplicationFocus(bool /*hasFocus*/) {}
 
  private:
   friend class GameObject;

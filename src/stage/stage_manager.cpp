@@ -131,7 +131,12 @@ void StageManager::StartUp() {
       sound->PlayBGM(_stageBgmGame, true);
     }
   }
+  CheckAndResetDailyLoginBonusAndDate();
   CheckAndShowStageTutorial();
+}
+
+void StageManager::OnApplicationFocus(bool hasFocus) {
+  if (hasFocus && GetEngine().ActiveSceneName() == _seriesAndStageId) CheckAndResetDailyLoginBonusAndDate();
 }
 
 void StageManager::StartGame() {

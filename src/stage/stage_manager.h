@@ -516,6 +516,8 @@ class StageManager : public SceneSingleton<StageManager> {
   void Start() override;
   void Update() override;
   void OnDestroy() override;
+  // Back in the foreground while this stage is the scene: the daily check.
+  void OnApplicationFocus(bool hasFocus) override;
 
  private:
   void StartUp();

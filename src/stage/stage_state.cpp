@@ -8,6 +8,9 @@
 #include "platform/engine.h"
 #include "platform/save_store.h"
 #include "platform/ui.h"
+#include "progress/badge_collection.h"
+#include "progress/mission_controller.h"
+#include "progress/missions.h"
 #include "stage/gimmick_manager.h"
 #include "stage/stage_manager.h"
 #include "stage/walkthrough_checks.h"
@@ -102,6 +105,25 @@ platform::Json StageStateJson(platform::Engine& engine) {
     }
     state["home"] = {{"touch", home->IsAvailableTouch()}, {"catalogue", std::move(catalogue)}};
   }
+  // The mission screen: the authored missions with their saved states, and
+  // the badge collection's rows as shown.
+  if (const MissionController* missions = engine.FindObjectOfType<MissionController>(true)) {
+    const std::vector<SaveMission> saved = LoadMissionList(engine.Saves());
+    platform::Json list = platform::Json::array();
+    for (const MissionItem& item : missions->MissionItemList) {
+      list.push_back({{"id", item.missionId}, {"state", MissionStateWord(MissionStatusOf(saved, item.missionId))}});
+    }
+    state["missions"] = {{"shown", missions->IsMissionShown()}, {"list", std::move(list)}};
+  }
+  if (const BadgeCollectionController* badges = engine.FindObjectOfType<BadgeCollectionController>(true)) {
+    platform::Json rows = platform::Json::array();
+    for (const BadgeCollectionCellView* cell : badges->ShownCells()) {
+      rows.push_back({{"id", cell->Data().badgeGroupId}, {"shown", BadgeRowWords(*cell, false)},
+                      {"new", BadgeRowWords(*cell, true)}});
+    }
+    state["badgeCollection"] = {{"shown", badges->IsBadgeCollectionShown()}, {"rows", std::move(rows)}};
+  }
+  state["coins"] = LoadSystem(engine.Saves()).systemMyCoins;
   // Each save file as key -> value, or a note when it does not read.
   platform::Json saves = platform::Json::object();
   for (const std::string& file : engine.Saves().FileNames()) {

@@ -21,6 +21,9 @@
 //   screenshot shots/a.png   draw the frame into a file (needs a renderer)
 //   expect room r02          check the state; a failed check stops the run
 //   expect gimmick gimmick_dial input 2,0,1
+//   focus lost / focus gained  the app goes to the background / comes back
+//   collect-mission ID       tap the receive button of a mission's cell
+//   collect-all-missions     tap the mission screen's receive-all button
 //
 // A touch only works out a screen point and hands pointer events to the
 // driver, which puts them where a person's pointer goes: the engine's input
@@ -85,13 +88,24 @@ struct Clock {
 struct Screenshot {
   std::string file;
 };
+// ---- missions and the application's focus ----
+// The app going to the background (lost) or coming back (gained).
+struct Focus {
+  bool gained = true;
+};
+// Taps the receive button of a mission's cell on the shown mission screen.
+struct CollectMission {
+  std::string missionId;
+};
+// Taps the mission screen's receive-all button.
+struct CollectAllMissions {};
 // `expect WHAT ARGS...`; the words were checked against the check's usage.
 struct Expect {
   std::string what;
   std::vector<std::string> args;
 };
 using Action = std::variant<NewGame, Continue, Touch, Drag, TapItem, TapStage, Back, ReadStory, Wait, Step, Settle,
-                            Print, Clock, Screenshot, Expect>;
+                            Print, Clock, Screenshot, Expect, Focus, CollectMission, CollectAllMissions>;
 }  // namespace walk
 
 // Where a run's input goes and how its frames pass.

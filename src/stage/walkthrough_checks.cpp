@@ -15,7 +15,9 @@
 #include "platform/save_store.h"
 #include "platform/scene3d.h"
 #include "platform/ui.h"
+#include "progress/badge_collection.h"
 #include "progress/global_records.h"
+#include "progress/missions.h"
 #include "stage/gimmick_manager.h"
 #include "stage/stage_manager.h"
 #include "ui/dialog_ok_controller.h"
@@ -60,6 +62,10 @@ constexpr CheckSpec kChecks[] = {
     {"catalogue", 2, 3, "expect catalogue STAGE_ID cleared|playing|new|none|unavailable [gold,silver,bronze|none]"},
     {"title", 1, 1, "expect title shown|hidden"},
     {"tutorial", 1, 2, "expect tutorial page N|hidden"},
+    // missions and the badge collection
+    {"mission", 2, 2, "expect mission ID locked|unlocked|received"},
+    {"coins", 1, 1, "expect coins N"},
+    {"badge-row", 3, 3, "expect badge-row GROUP_ID SHOWN NEW (each gold,silver,bronze or none)"},
 };
 
 bool ParseWholeNumber(const std::string& text, int& value) {
@@ -203,6 +209,19 @@ class Checker {
       std::string wanted = a[1];
       for (std::size_t i = 2; i < a.size(); ++i) wanted += " " + a[i];
       return check(actual, wanted);
+    }
+    if (what == "mission") {
+      return check(MissionStateWord(MissionStatusOf(LoadMissionList(_engine.Saves()), a[1])), a[2]);
+    }
+    if (what == "coins") return check(std::to_string(LoadSystem(_engine.Saves()).systemMyCoins), a[1]);
+    if (what == "badge-row") {
+      const BadgeCollectionController* badges = _engine.FindObjectOfType<BadgeCollectionController>(true);
+      if (!badges || !badges->IsBadgeCollectionShown()) return Fail("the badge collection is not shown");
+      for (const BadgeCollectionCellView* cell : badges->ShownCells()) {
+        if (cell->Data().badgeGroupId != a[1]) continue;
+        return check(BadgeRowWords(*cell, false) + " " + BadgeRowWords(*cell, true), a[2] + " " + a[3]);
+      }
+      return Fail("the badge collection shows no row \"" + a[1] + "\"");
     }
     if (what == "record") {
       if (IsRecordEarned(LoadRecordList(_engine.Saves()), a[1])) return true;
@@ -395,6 +414,10 @@ std::string CheckArgumentsError(const std::vector<std::string>& args) {
                               (args.size() == 3 && args[1] == "page" && ParseWholeNumber(args[2], number) && number >= 0))) {
     return fmt::format("usage: {}, N a page index from 0", spec->usage);
   }
+  if (what == "mission" && !oneOf(args[2], {"locked", "unlocked", "received"})) {
+    return fmt::format("usage: {}", spec->usage);
+  }
+  if (what == "coins" && (!ParseWholeNumber(args[1], number) || number < 0)) return fmt::format("usage: {}", spec->usage);
   if (what == "gimmick") {
     std::vector<int> values;
     const bool fits = (args.size() == 4 && args[2] == "input" && ParseInputList(args[3], values)) ||
@@ -467,6 +490,33 @@ std::string RunCatalogueCheck(platform::Engine& engine, const std::vector<std::s
   if (badges.empty()) badges = "none";
   if (badges != args[2]) return fmt::format("stage {} shows the badges {}", args[0], badges);
   return {};
+}
+
+std::string MissionStateWord(MissionStatus status) {
+  switch (status) {
+    case MissionStatus::UNLOCKED:
+      return "unlocked";
+    case MissionStatus::REWARD_RECEIVED:
+      return "received";
+    case MissionStatus::LOCKED:
+      break;
+  }
+  return "locked";
+}
+
+std::string BadgeRowWords(const BadgeCollectionCellView& cell, bool newMarks) {
+  const std::pair<const platform::ObjectRef*, const platform::ObjectRef*> badges[] = {
+      {&cell.GoldBadgeObject, &cell.GoldBadgeNewIcon},
+      {&cell.SilverBadgeObject, &cell.SilverBadgeNewIcon},
+      {&cell.BronzeBadgeObject, &cell.BronzeBadgeNewIcon}};
+  const char* names[] = {"gold", "silver", "bronze"};
+  std::string words;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const platform::GameObject* object = (newMarks ? badges[i].second : badges[i].first)->Get();
+    if (!object || !object->ActiveInHierarchy()) continue;
+    words += (words.empty() ? "" : ",") + std::string(names[i]);
+  }
+  return words.empty() ? "none" : words;
 }
 
 std::string RunCheck(platform::Engine& engine, StageManager* stage, const std::string& what,

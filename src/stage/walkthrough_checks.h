@@ -3,6 +3,7 @@
 // stage's records, the result screen).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ class GameObject;
 class SaveStore;
 }  // namespace platform
 
+class BadgeCollectionCellView;
+enum class MissionStatus : std::int32_t;
 class ResultController;
 class StoryController;
 class StageManager;
@@ -56,5 +59,12 @@ const TutorialController* TutorialOf(const StageManager& stage);
 // The records of a stage: every entry of the record list whose id begins
 // with the stage id in lower case and "_".
 std::vector<SaveRecord> StageRecords(const platform::SaveStore& store, const std::string& stageId);
+
+// ---- missions and the badge collection ----
+// "locked", "unlocked" or "received".
+std::string MissionStateWord(MissionStatus status);
+// The badges a collection row shows (or, with `newMarks`, shows as new):
+// "gold,silver,bronze" in that order, or "none".
+std::string BadgeRowWords(const BadgeCollectionCellView& cell, bool newMarks);
 
 }  // namespace kestrova

@@ -31,6 +31,8 @@ constexpr VerbSpec kVerbs[] = {
     {"tap-item", 1, 1}, {"wait", 1, 1},     {"step", 1, 1},   {"settle", 0, 1}, {"print", 0, 0},
     {"expect", 2, kAnyCount}, {"screenshot", 1, 1}, {"back", 0, 0},  {"drag", 3, 3}, {"tap-stage", 1, 1},
     {"read-story", 0, 0}, {"clock", 1, 2},
+    // missions and the application's focus
+    {"focus", 1, 1}, {"collect-mission", 1, 1}, {"collect-all-missions", 0, 0},
 };
 
 // Words split at white space; a run of words in double quotes ("Master Cell
@@ -96,6 +98,12 @@ std::variant<walk::Action, std::string> MakeAction(const std::string& verb, std:
     }
     return Clock{static_cast<std::int64_t>(stamp)};
   }
+  if (verb == "focus") {
+    if (args[0] != "gained" && args[0] != "lost") return std::string("\"focus\" needs gained or lost");
+    return Focus{args[0] == "gained"};
+  }
+  if (verb == "collect-mission") return CollectMission{args[0]};
+  if (verb == "collect-all-missions") return CollectAllMissions{};
   if (verb == "screenshot") return Screenshot{args[0]};
   if (verb == "wait" || verb == "settle") {
     if (args.empty()) return Settle{};

@@ -16,6 +16,7 @@
 #include "platform/scene3d.h"
 #include "platform/ui.h"
 #include "platform/ui_input.h"
+#include "progress/mission_controller.h"
 #include "stage/list_item_button.h"
 #include "stage/stage_manager.h"
 #include "stage/stage_start.h"
@@ -97,6 +98,48 @@ class Runner {
   }
   bool Do(const walk::Clock& a) {
     _engine.SetWallClock(a.secondsSinceEpoch);
+    return true;
+  }
+  // ---- missions and the application's focus ----
+  bool Do(const walk::Focus& a) {
+    _engine.PushApplicationFocus(a.gained);
+    Frames(1);
+    return true;
+  }
+  MissionController* ShownMissions() {
+    MissionController* missions = _engine.FindObjectOfType<MissionController>(true);
+    return missions && missions->IsMissionShown() ? missions : nullptr;
+  }
+  // The list is scrolled to the cell first, as a player scrolls to find it.
+  bool Do(const walk::CollectMission& a) {
+    MissionController* missions = ShownMissions();
+    if (!missions) return Fail("the mission screen is not shown");
+    const auto& data = missions->Data();
+    int index = -1;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+      if (data[i].missionId == a.missionId) index = static_cast<int>(i);
+    }
+    if (index < 0) return Fail("the mission screen has no mission \"" + a.missionId + "\"");
+    if (platform::RecyclingListView* list = missions->_listView.Get(); list && !missions->FindCell(a.missionId)) {
+      list->JumpToDataIndex(index);
+      Frames(1);
+    }
+    MissionCellView* cell = missions->FindCell(a.missionId);
+    if (!cell) return Fail("the cell of mission \"" + a.missionId + "\" is not shown");
+    platform::GameObject* receive = cell->ReceiveButton.Get();
+    if (!receive || !receive->ActiveInHierarchy()) {
+      return Fail("mission \"" + a.missionId + "\" shows no receive button (it is " +
+                  MissionStateWord(cell->ShownStatus()) + ")");
+    }
+    if (!TapWhenReachable(*receive, "the receive button of mission " + a.missionId)) return false;
+    Frames(1);
+    return true;
+  }
+  bool Do(const walk::CollectAllMissions&) {
+    MissionController* missions = ShownMissions();
+    if (!missions) return Fail("the mission screen is not shown");
+    if (!TapWhenReachable(missions->_receiveAllButton.Get(), "the mission screen's receive-all button")) return false;
+    Frames(1);
     return true;
   }
   bool Do(const walk::Screenshot& a) {

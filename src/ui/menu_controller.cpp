@@ -297,6 +297,12 @@ void MenuController::ShowMenu() {
   if (!IsHomeScene()) RefreshMenuState();
 }
 
+void MenuController::OnApplicationFocus(bool hasFocus) {
+  if (!hasFocus) return;
+  CheckAndResetGetFreeCoinCountAndDate();
+  RefreshUnreadIconState();
+}
+
 void MenuController::HideMenu() {
   platform::log::Trace("MenuController", "HideMenu");
   if (platform::Canvas* panel = _menuCanvas.Get(); panel && panel->IsEnabled()) panel->SetEnabled(false);

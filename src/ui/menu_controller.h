@@ -140,6 +140,8 @@ class MenuController : public platform::Component, public MenuHook {
  protected:
   void Start() override;
   void OnDestroy() override;
+  // Back in the foreground: the day's free coins may start again.
+  void OnApplicationFocus(bool hasFocus) override;
 
  private:
   bool IsHomeScene() const;

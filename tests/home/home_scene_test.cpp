@@ -437,17 +437,28 @@ TEST(HomeSceneTest, TheHeaderShowsTheCoinsAndTheBuildVersionInTheSettingsLanguag
   EXPECT_EQ(home.Home().MasterCells().front()->_seriesTitleText->text, "K シリーズ");
 }
 
-TEST(HomeSceneTest, MissionAndBadgeButtonsDoNothingVisible) {
+TEST(HomeSceneTest, MissionAndBadgeButtonsOpenTheirScreensOnlyOnceTouchIsIn) {
   HomeFixture home({Series("K", {Stage("01")})});
   home.AddStageScene("K_01");
   home.Open();
-  home.WaitForTouch();
+  const auto shown = [&](const char* canvas) {
+    return home.Engine().Find(canvas)->GetComponent<platform::Canvas>()->IsEnabled();
+  };
+  // The opening: taps are ignored.
   home.TapPath("Canvas/Board/Header/MissionButton");
   home.TapPath("Canvas/Board/Header/BadgeCollectionButton");
-  home.Frames(20);
+  EXPECT_FALSE(shown("MissionCanvas"));
+  EXPECT_FALSE(shown("BadgeCollectionCanvas"));
+  home.WaitForTouch();
+  home.TapPath("Canvas/Board/Header/MissionButton");
+  EXPECT_TRUE(shown("MissionCanvas"));
+  home.TapPath("MissionCanvas/Panel/CloseButton");
+  EXPECT_FALSE(shown("MissionCanvas"));
+  home.TapPath("Canvas/Board/Header/BadgeCollectionButton");
+  EXPECT_TRUE(shown("BadgeCollectionCanvas"));
   EXPECT_EQ(home.Engine().ActiveSceneName(), "HomeScene");
-  EXPECT_TRUE(home.Home().IsAvailableTouch());
-  EXPECT_FALSE(home.Engine().Find("Canvas/Board/Header/MissionButton/UnreadIcon")->ActiveSelf());
+  // A first start: the day's login bonus waits; no badge was earned.
+  EXPECT_TRUE(home.Engine().Find("Canvas/Board/Header/MissionButton/UnreadIcon")->ActiveSelf());
   EXPECT_FALSE(home.Engine().Find("Canvas/Board/Header/BadgeCollectionButton/UnreadIcon")->ActiveSelf());
 }
 
