@@ -505,7 +505,7 @@ TEST_F(FieldTableTest, LaterInstancesReadTheirOwnKeysAndUnknownOnes) {
   EXPECT_THAT(MoverAt("B")->tuning.steps, ElementsAre(4, 5));
 }
 
-// Fields() may visit other names on another instance than on the one its
+// Fields() may visit other names on an instance than on the new one its
 // table was learnt from: those are read and known all the same.
 TEST_F(FieldTableTest, FieldsVisitedOnlyBySomeInstancesAreReadAndKnown) {
   struct Case {
@@ -515,9 +515,9 @@ TEST_F(FieldTableTest, FieldsVisitedOnlyBySomeInstancesAreReadAndKnown) {
     std::vector<std::string> errors;
   };
   const Case cases[] = {
-      {"learnt without the field, read with it", R"([{"type": "Switchable", "kind": 0}],
+      {"the field on an instance whose Fields() visits it", R"([{"type": "Switchable", "kind": 0}],
         [{"type": "Switchable", "kind": 1, "extra": 5}])", 0, -1, 1, 5, {}},
-      {"learnt with the field, read without it", R"([{"type": "Switchable", "kind": 1, "extra": 2}],
+      {"an instance that visits the field, then one that does not", R"([{"type": "Switchable", "kind": 1, "extra": 2}],
         [{"type": "Switchable"}])", 1, 2, 0, -1, {}},
       {"the field where Fields() does not visit it", R"([{"type": "Switchable", "kind": 1, "extra": 2}],
         [{"type": "Switchable", "kind": 0, "extra": 3}])", 1, 2, 0, -1,
