@@ -215,4 +215,8 @@ void BM_StageTapKeyEvent(benchmark::State& state) {
 BENCHMARK(BM_StageTapKeyEvent)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The 2,000-area stage's text, for the raw-parse floor in scene_load_bench.cpp.
+std::string SyntheticStageText() { return SyntheticStage(); }
+
 }  // namespace kestrova

@@ -17,6 +17,7 @@
 #include "platform/push_notification.h"
 #include "platform/save_store.h"
 #include "platform/scene_loader.h"
+#include "platform/scene_value.h"
 #include "platform/share.h"
 #include "platform/tween.h"
 #include "platform/ui_input.h"
@@ -43,6 +44,7 @@ Engine::Engine(EngineSettings settings, std::unique_ptr<DeviceInfo> device)
       _deployment(std::make_unique<DeploymentSettings>()),
       _http(std::make_unique<HttpClient>()) {
   _audio->AttachClock(_time);
+  _sceneReading = std::make_unique<SceneReadCache>();
   RegisterEngineComponents(_registry);
 }
 

@@ -27,6 +27,7 @@ struct DeploymentSettings;
 class HttpClient;
 class PushNotificationService;
 class SaveStore;
+class SceneReadCache;
 class ShareService;
 class TweenManager;
 class UiInput;
@@ -128,6 +129,8 @@ class Engine {
 
   // ---- scenes ----
   ComponentRegistry& Registry() { return _registry; }
+  // The parser and field tables scene files are read with (kept between loads).
+  SceneReadCache& SceneReading() { return *_sceneReading; }
   const std::filesystem::path& ContentFolder() const { return _settings.contentFolder; }
   std::filesystem::path PackagedDataFolder() const {
     return _settings.packagedDataFolder.empty() ? _settings.contentFolder / "packages" : _settings.packagedDataFolder;
@@ -227,6 +230,7 @@ class Engine {
   std::int64_t _wallClockBase = 0;
   double _wallClockSetAt = 0.0;
   ComponentRegistry _registry;
+  std::unique_ptr<SceneReadCache> _sceneReading;
   std::unique_ptr<DeviceInfo> _device;
   std::unique_ptr<SaveStore> _saves;
   std::unique_ptr<TweenManager> _tweens;

@@ -27,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/fields_fwd.h"
+#include "platform/scene_value.h"
 
 namespace kestrova::platform {
 
@@ -52,6 +53,9 @@ class JsonWriter {
 };
 
 // Reads a JSON object into a record's fields, collecting errors with paths.
+// The object is either a tree of the JSON library (save files, copies of
+// objects) or a value of a parsed scene file (SceneValue), read through its
+// type's field table; both give the same values and the same errors.
 class JsonReader {
  public:
   enum class Mode {
@@ -61,14 +65,35 @@ class JsonReader {
 
   JsonReader(const Json& object, std::string path, std::vector<FieldError>& errors, Mode mode,
              ReferenceSink* references = nullptr)
-      : _object(object), _path(std::move(path)), _errors(errors), _mode(mode), _references(references) {}
+      : _object(&object), _path(std::move(path)), _errors(errors), _mode(mode), _references(references) {}
+
+  // Reads (strictly) a value of a parsed scene file whose type's fields are
+  // `table`. The table lists what Fields() visits: keys it does not hold are
+  // unknown fields.
+  JsonReader(const SceneValue& object, std::string path, std::vector<FieldError>& errors,
+             ReferenceSink* references, SceneReadCache& cache, const FieldTable& table);
+
+  // Reads nothing: records the names Fields() visits into `table`.
+  explicit JsonReader(FieldTable& table)
+      : _path(), _errors(_discarded), _mode(Mode::Lenient), _references(nullptr), _source(Source::Learn),
+        _learning(&table) {}
+
+  ~JsonReader();
+  JsonReader(const JsonReader&) = delete;
+  JsonReader& operator=(const JsonReader&) = delete;
 
   template <class T>
   void operator()(std::string_view name, T& value) {
-    if (!_object.is_object()) return;
-    auto it = _object.find(name);
+    if (_source == Source::Learn) return _learning->Add(name);
+    if (_source == Source::Scene) {
+      SceneValue field;
+      if (SceneField(name, field)) ReadScene(field, value, LazyPath{this, name});
+      return;
+    }
+    if (!_object->is_object()) return;
+    auto it = _object->find(name);
     if (_mode == Mode::Strict) _seen.emplace_back(name);  // only strict reads report unknown keys
-    if (it == _object.end()) return;  // missing: keep the default
+    if (it == _object->end()) return;  // missing: keep the default
     Read(*it, value, ChildPath(name));
   }
 
@@ -79,6 +104,20 @@ class JsonReader {
   // Reads a whole value of any supported type.
   template <class T>
   void Read(const Json& json, T& value, const std::string& path);
+  // The same from a value of a parsed scene file. `path` is a string, or a
+  // field's path that is only spelled out when needed (errors, references).
+  template <class T, class P>
+  void ReadScene(const SceneValue& json, T& value, const P& path);
+
+  // The field table of T, learnt from `sample`'s Fields() the first time.
+  template <HasFields T>
+  static const FieldTable& TableOf(SceneReadCache& cache, T& sample) {
+    if (const FieldTable* table = cache.Find(typeid(T))) return *table;
+    FieldTable& table = cache.Add(typeid(T));
+    JsonReader learner(table);
+    sample.Fields(learner);
+    return table;
+  }
 
   // Reads a record through its Fields() and reports unknown keys.
   template <HasFields T>
@@ -103,17 +142,46 @@ class JsonReader {
   std::string ChildPath(std::string_view name) const {
     return _path.empty() ? std::string(name) : _path + "." + std::string(name);
   }
+  struct LazyPath {
+    const JsonReader* reader;
+    std::string_view name;
+  };
+  static const std::string& PathText(const std::string& path) { return path; }
+  static std::string PathText(const LazyPath& path) { return path.reader->ChildPath(path.name); }
   void Error(const std::string& path, std::string message) { _errors.push_back({path, std::move(message)}); }
   void TypeError(const std::string& path, std::string_view expected, const Json& got) {
     Error(path, "expected " + std::string(expected) + ", got " + std::string(got.type_name()));
   }
+  void TypeError(const std::string& path, std::string_view expected, const SceneValue& got) {
+    Error(path, "expected " + std::string(expected) + ", got " + got.TypeName());
+  }
+  // The scene value of field `name` (false when the object lacks it).
+  bool SceneField(std::string_view name, SceneValue& out);
+  void FinishSceneObject(std::initializer_list<std::string_view> allowed);
+  template <class T, class P>
+  void ReadSceneEnum(const SceneValue& json, T& value, const P& path);
 
-  const Json& _object;
+  enum class Source { Tree, Scene, Learn };
+
+  std::vector<FieldError> _discarded;  // the errors of a learning reader
+  const Json* _object = nullptr;
   std::string _path;
   std::vector<FieldError>& _errors;
   Mode _mode;
   ReferenceSink* _references;
   std::vector<std::string_view> _seen;  // field names are literals of Fields() lists
+  // Reading a scene value: its slots (one per field of the table, filled
+  // from the object's keys once) and its unknown keys, both kept in `_cache`.
+  Source _source = Source::Tree;
+  SceneValue _scene;
+  bool _sceneIsObject = false;
+  SceneReadCache* _cache = nullptr;
+  const FieldTable* _table = nullptr;
+  FieldTable* _learning = nullptr;
+  std::size_t _slotBase = 0;
+  std::size_t _unknownBase = 0;
+  std::size_t _visit = 0;     // fields visited so far
+  bool _offTable = false;     // Fields() left the table's order: keys are searched
 };
 
 // ---- implementation of the templates -------------------------------------
@@ -249,9 +317,130 @@ void JsonReader::Read(const Json& json, T& value, const std::string& path) {
   }
 }
 
+// Whether a number of a scene file converts to F without overflow.
+template <class F>
+bool FitsFloat(const SceneValue& json) {
+  if (json.GetKind() != SceneValue::Kind::Double) return true;
+  const double d = json.GetDouble();
+  return std::isfinite(d) && d <= static_cast<double>(std::numeric_limits<F>::max()) &&
+         d >= -static_cast<double>(std::numeric_limits<F>::max());
+}
+
+// A number of a scene file as F, converted as the JSON library converts it.
+template <class F>
+F NumberAs(const SceneValue& json) {
+  switch (json.GetKind()) {
+    case SceneValue::Kind::Int64:
+      return static_cast<F>(json.GetInt64());
+    case SceneValue::Kind::Uint64:
+      return static_cast<F>(json.GetUint64());
+    default:
+      return static_cast<F>(json.GetDouble());
+  }
+}
+
+template <class T, class P>
+void JsonReader::ReadSceneEnum(const SceneValue& json, T& value, const P& path) {
+  if constexpr (EnumNames<T>::kDefined) {
+    if (json.GetKind() == SceneValue::Kind::String) {
+      const std::string_view name = json.GetString();
+      std::string known;
+      for (const auto& [n, v] : EnumNames<T>::kNames) {
+        if (n == name) {
+          value = v;
+          return;
+        }
+        known += (known.empty() ? "" : ", ") + std::string(n);
+      }
+      return Error(PathText(path), "unknown name \"" + std::string(name) + "\" (one of " + known + ")");
+    }
+    if (!json.IsInteger()) return TypeError(PathText(path), "a name or an integer", json);
+  } else {
+    if (!json.IsInteger()) return TypeError(PathText(path), "an integer", json);
+  }
+  value = static_cast<T>(json.GetInt64());
+}
+
+template <class T, class P>
+void JsonReader::ReadScene(const SceneValue& json, T& value, const P& path) {
+  using Kind = SceneValue::Kind;
+  if constexpr (std::is_same_v<T, bool>) {
+    if (json.GetKind() != Kind::Bool) return TypeError(PathText(path), "a boolean", json);
+    value = json.GetBool();
+  } else if constexpr (std::is_enum_v<T>) {
+    ReadSceneEnum(json, value, path);
+  } else if constexpr (std::is_integral_v<T>) {
+    if (!json.IsInteger()) return TypeError(PathText(path), "an integer", json);
+    if (json.GetKind() == Kind::Uint64 || json.GetInt64() >= 0) {
+      const auto u = json.GetUint64();
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
+        return Error(PathText(path), "integer out of range");
+      }
+      value = static_cast<T>(u);
+    } else {
+      const auto v = json.GetInt64();
+      if (std::is_unsigned_v<T> || v < static_cast<std::int64_t>(std::numeric_limits<T>::min())) {
+        return Error(PathText(path), "integer out of range");
+      }
+      value = static_cast<T>(v);
+    }
+  } else if constexpr (std::is_floating_point_v<T>) {
+    if (!json.IsNumber()) return TypeError(PathText(path), "a number", json);
+    if (!FitsFloat<T>(json)) return Error(PathText(path), "number out of range");
+    value = NumberAs<T>(json);
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    if (json.GetKind() != Kind::String) return TypeError(PathText(path), "a string", json);
+    value = std::string(json.GetString());
+  } else if constexpr (std::is_same_v<T, glm::vec2> || std::is_same_v<T, glm::vec3> ||
+                       std::is_same_v<T, glm::vec4>) {
+    constexpr int n = T::length();
+    if (json.GetKind() != Kind::Array || json.Size() != static_cast<std::size_t>(n)) {
+      return Error(PathText(path), "expected an array of " + std::to_string(n) + " numbers");
+    }
+    SceneValue elements[4];
+    json.FirstElements(elements, static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const SceneValue& e = elements[i];
+      if (!e.IsNumber()) return Error(PathText(path) + "[" + std::to_string(i) + "]", "expected a number");
+      if (!FitsFloat<float>(e)) return Error(PathText(path) + "[" + std::to_string(i) + "]", "number out of range");
+      value[i] = NumberAs<float>(e);
+    }
+  } else if constexpr (std::is_base_of_v<RefBase, T>) {
+    if (json.GetKind() == Kind::Null) {
+      value.targetPath.clear();
+      return;
+    }
+    if (json.GetKind() != Kind::String) return TypeError(PathText(path), "an object path string or null", json);
+    value.targetPath = std::string(json.GetString());
+    if (_references == nullptr) return Error(PathText(path), "references are not allowed here");
+    _references->AddReference(value, PathText(path));
+  } else if constexpr (IsVector<T>::value) {
+    if (json.GetKind() != Kind::Array) return TypeError(PathText(path), "an array", json);
+    std::vector<SceneValue> elements;
+    json.Elements(elements);
+    value.clear();
+    value.resize(elements.size());
+    const std::string base = PathText(path);
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      ReadScene(elements[i], value[i], base + "[" + std::to_string(i) + "]");
+    }
+  } else if constexpr (HasFields<T>) {
+    if (json.GetKind() != Kind::Object) {
+      return Error(PathText(path), "expected an object, got " + std::string(json.TypeName()));
+    }
+    JsonReader reader(json, PathText(path), _errors, _references, *_cache, TableOf(*_cache, value));
+    value.Fields(reader);
+    reader.FinishObject();
+  } else {
+    static_assert(sizeof(T) == 0, "type cannot be read from JSON");
+  }
+}
+
 inline void JsonReader::FinishObject(std::initializer_list<std::string_view> allowed) {
-  if (_mode != Mode::Strict || !_object.is_object()) return;
-  for (auto it = _object.begin(); it != _object.end(); ++it) {
+  if (_source == Source::Scene) return FinishSceneObject(allowed);
+  if (_source != Source::Tree) return;
+  if (_mode != Mode::Strict || !_object->is_object()) return;
+  for (auto it = _object->begin(); it != _object->end(); ++it) {
     const std::string& key = it.key();
     bool known = false;
     for (const auto& s : _seen) known = known || s == key;

@@ -20,6 +20,8 @@ struct TransformRecord {
   }
 };
 
+}  // namespace
+
 struct ObjectHeader {
   std::string name;
   bool active = true;
@@ -34,6 +36,8 @@ struct ObjectHeader {
     v("transform", transform);
   }
 };
+
+namespace {
 
 struct SceneHeader {
   std::string format;
@@ -68,6 +72,14 @@ void SceneLoader::Error(const std::string& path, const std::string& message) {
 
 bool SceneLoader::Build(const std::string& text, std::vector<std::unique_ptr<GameObject>>& roots,
                         const std::vector<std::unique_ptr<GameObject>>& existing) {
+  SceneReadCache& cache = _engine.SceneReading();
+  SceneValue parsed;
+  if (text.size() <= kLimits.maxBytes && cache.Parse(text, kLimits.maxDepth, parsed)) {
+    return BuildParsed(parsed, cache, roots, existing);
+  }
+  // Text the fast parser refuses is read as a tree: that names the problem
+  // with its line and column (and reads the little valid JSON the fast
+  // parser does not take, such as integers beyond 64 bits).
   Json document;
   JsonParseError problem;
   if (!ParseBoundedJson(text, kLimits, document, problem)) {
@@ -95,12 +107,49 @@ bool SceneLoader::Build(const std::string& text, std::vector<std::unique_ptr<Gam
       if (object) roots.push_back(std::move(object));
     }
   }
+  BindSceneReferences(roots, existing);
+  return _errors.empty();
+}
+
+bool SceneLoader::BuildParsed(const SceneValue& document, SceneReadCache& cache,
+                              std::vector<std::unique_ptr<GameObject>>& roots,
+                              const std::vector<std::unique_ptr<GameObject>>& existing) {
+  if (document.GetKind() != SceneValue::Kind::Object) {
+    Error("", "a scene file must hold a JSON object");
+    return false;
+  }
+  SceneHeader header;
+  {
+    JsonReader reader(document, "", _fieldErrors, nullptr, cache, JsonReader::TableOf(cache, header));
+    header.Fields(reader);
+    reader.FinishObject({"objects"});
+  }
+  if (header.format != "kestrova-scene") Error("format", "expected \"kestrova-scene\"");
+  if (header.version < 1 || header.version > kFormatVersion) {
+    Error("version", "unsupported scene format version " + std::to_string(header.version));
+  }
+  SceneValue objects;
+  if (!document.Find("objects", objects) || objects.GetKind() != SceneValue::Kind::Array) {
+    Error("objects", "expected an array of objects");
+  } else {
+    std::vector<SceneValue> elements;
+    objects.Elements(elements);
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      auto object = ReadObject(elements[i], cache, "objects[" + std::to_string(i) + "]");
+      if (object) roots.push_back(std::move(object));
+    }
+  }
+  BindSceneReferences(roots, existing);
+  return _errors.empty();
+}
+
+void SceneLoader::BindSceneReferences(const std::vector<std::unique_ptr<GameObject>>& roots,
+                                      const std::vector<std::unique_ptr<GameObject>>& existing) {
   // Second pass: every object exists now, so references can be bound.
   BindReferences([&](const std::string& target) {
     GameObject* found = FindIn(roots, target, false);
     return found ? found : FindIn(existing, target, true);
   });
-  return _errors.empty();
 }
 
 void SceneLoader::BindReferences(const std::function<GameObject*(const std::string&)>& find) {
@@ -159,15 +208,7 @@ std::unique_ptr<GameObject> SceneLoader::BuildClone(const Json& json, const std:
   return clone;
 }
 
-std::unique_ptr<GameObject> SceneLoader::ReadObject(const Json& json, const std::string& path) {
-  if (!json.is_object()) {
-    Error(path, "expected an object");
-    return nullptr;
-  }
-  ObjectHeader header;
-  JsonReader reader(json, path, _fieldErrors, JsonReader::Mode::Strict, this);
-  header.Fields(reader);
-  reader.FinishObject({"components", "children"});
+std::unique_ptr<GameObject> SceneLoader::MakeObject(const ObjectHeader& header, const std::string& path) {
   if (header.name.empty()) Error(path + ".name", "every object needs a non-empty name");
   if (header.name.find('/') != std::string::npos) Error(path + ".name", "object names cannot contain '/'");
 
@@ -179,6 +220,86 @@ std::unique_ptr<GameObject> SceneLoader::ReadObject(const Json& json, const std:
   object->GetTransform().SetLocalPosition(header.transform.position);
   object->GetTransform().SetLocalEulerAngles(header.transform.rotation);
   object->GetTransform().SetLocalScale(header.transform.scale);
+  return object;
+}
+
+std::unique_ptr<GameObject> SceneLoader::ReadObject(const SceneValue& json, SceneReadCache& cache,
+                                                    const std::string& path) {
+  using Kind = SceneValue::Kind;
+  if (json.GetKind() != Kind::Object) {
+    Error(path, "expected an object");
+    return nullptr;
+  }
+  ObjectHeader header;
+  {
+    JsonReader reader(json, path, _fieldErrors, this, cache, JsonReader::TableOf(cache, header));
+    header.Fields(reader);
+    reader.FinishObject({"components", "children"});
+  }
+  auto object = MakeObject(header, path);
+
+  std::vector<SceneValue> elements;
+  if (SceneValue components; json.Find("components", components)) {
+    if (components.GetKind() != Kind::Array) {
+      Error(path + ".components", "expected an array");
+    } else {
+      components.Elements(elements);
+      for (std::size_t i = 0; i < elements.size(); ++i) {
+        const SceneValue& cj = elements[i];
+        const std::string cpath = path + ".components[" + std::to_string(i) + "]";
+        SceneValue typeValue;
+        if (cj.GetKind() != Kind::Object || !cj.Find("type", typeValue) || typeValue.GetKind() != Kind::String) {
+          Error(cpath, "a component needs a \"type\" string");
+          continue;
+        }
+        const std::string type(typeValue.GetString());
+        auto component = _engine.Registry().Create(type);
+        if (!component) {
+          Error(cpath + ".type", "unknown component type \"" + type + "\"");
+          continue;
+        }
+        const Component& instance = *component;
+        const FieldTable* table = cache.Find(typeid(instance));
+        if (table == nullptr) {
+          FieldTable& learnt = cache.Add(typeid(instance));
+          JsonReader learner(learnt);
+          component->ReadFields(learner);
+          table = &learnt;
+        }
+        {
+          JsonReader creader(cj, cpath, _fieldErrors, this, cache, *table);
+          component->ReadFields(creader);
+          creader.FinishObject({"type"});
+        }
+        object->AttachComponent(std::move(component));
+      }
+    }
+  }
+  if (SceneValue children; json.Find("children", children)) {
+    if (children.GetKind() != Kind::Array) {
+      Error(path + ".children", "expected an array");
+    } else {
+      children.Elements(elements);
+      for (std::size_t i = 0; i < elements.size(); ++i) {
+        auto child = ReadObject(elements[i], cache, path + ".children[" + std::to_string(i) + "]");
+        if (!child) continue;
+        object->AdoptChild(std::move(child));  // the root's flag holds the subtree
+      }
+    }
+  }
+  return object;
+}
+
+std::unique_ptr<GameObject> SceneLoader::ReadObject(const Json& json, const std::string& path) {
+  if (!json.is_object()) {
+    Error(path, "expected an object");
+    return nullptr;
+  }
+  ObjectHeader header;
+  JsonReader reader(json, path, _fieldErrors, JsonReader::Mode::Strict, this);
+  header.Fields(reader);
+  reader.FinishObject({"components", "children"});
+  auto object = MakeObject(header, path);
 
   if (auto components = json.find("components"); components != json.end()) {
     if (!components->is_array()) {

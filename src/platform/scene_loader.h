@@ -11,6 +11,7 @@
 #include "platform/bounded_json.h"
 #include "platform/fields_fwd.h"
 #include "platform/game_object.h"
+#include "platform/scene_value.h"
 
 namespace kestrova::platform {
 
@@ -44,6 +45,15 @@ class SceneLoader : public ReferenceSink {
 
  private:
   std::unique_ptr<GameObject> ReadObject(const Json& json, const std::string& path);
+  // The same from a scene file parsed by simdjson.
+  bool BuildParsed(const SceneValue& document, SceneReadCache& cache, std::vector<std::unique_ptr<GameObject>>& roots,
+                   const std::vector<std::unique_ptr<GameObject>>& existing);
+  std::unique_ptr<GameObject> ReadObject(const SceneValue& json, SceneReadCache& cache, const std::string& path);
+  // The new object of a header (held inactive).
+  std::unique_ptr<GameObject> MakeObject(const struct ObjectHeader& header, const std::string& path);
+  // Binds a scene's references, to its own objects first, then to `existing`.
+  void BindSceneReferences(const std::vector<std::unique_ptr<GameObject>>& roots,
+                           const std::vector<std::unique_ptr<GameObject>>& existing);
   void Error(const std::string& path, const std::string& message);
   // Binds every reference read so far to the object `find` gives for its path.
   void BindReferences(const std::function<GameObject*(const std::string&)>& find);

@@ -448,5 +448,146 @@ TEST_F(SceneLoaderTest, FailedAsyncLoadKeepsTheCurrentScene) {
   EXPECT_NE(h.engine.Find("Door"), nullptr);
 }
 
+// ---- each type's fields are read through the table learnt from its first instance ----
+
+// A component whose Fields() visits "extra" only when "kind" is 1: the names
+// it visits differ from one instance to the next.
+class Switchable : public Component {
+  KESTROVA_COMPONENT("Switchable")
+ public:
+  int kind = 0;
+  int extra = -1;
+
+  template <class V>
+  void Fields(V& v) {
+    v("kind", kind);
+    if (kind == 1) v("extra", extra);
+  }
+};
+KESTROVA_COMPONENT_FIELDS(Switchable)
+
+std::string SceneOf(const std::string& objects) {
+  return R"({"format": "kestrova-scene", "version": 1, "objects": [)" + objects + "]}";
+}
+
+class FieldTableTest : public SceneLoaderTest {
+ protected:
+  FieldTableTest() { h.engine.Registry().Register<Switchable>(); }
+};
+
+// Every instance of a type reads its own keys, in any order, and a later
+// instance's unknown key is still reported (the table knows only the type's
+// fields, not which keys the first instance had).
+TEST_F(FieldTableTest, LaterInstancesReadTheirOwnKeysAndUnknownOnes) {
+  const std::string text = SceneOf(R"(
+    {"name": "A", "components": [{"type": "Mover", "speed": 2, "label": "a", "tuning": {"gain": 3}}]},
+    {"name": "B", "components": [{"label": "b", "tuning": {"steps": [4, 5]}, "type": "Mover", "count": 7}]},
+    {"name": "C", "components": [{"type": "Mover", "count": 1, "tuning": {"gain": 1, "gian": 2}, "sped": 4}]})");
+  EXPECT_FALSE(h.engine.LoadSceneFromText("t", text, "t.json"));
+  EXPECT_THAT(h.engine.LastSceneErrors(),
+              ElementsAre("t.json: objects[2].components[0].tuning.gian: unknown field",
+                          "t.json: objects[2].components[0].sped: unknown field"));
+
+  ASSERT_TRUE(h.engine.LoadSceneFromText("t", SceneOf(R"(
+    {"name": "A", "components": [{"type": "Mover", "speed": 2, "label": "a", "tuning": {"gain": 3}}]},
+    {"name": "B", "components": [{"label": "b", "tuning": {"steps": [4, 5]}, "type": "Mover", "count": 7}]})"),
+                                         "t.json"));
+  ASSERT_TRUE(MoverAt("A") && MoverAt("B"));
+  EXPECT_FLOAT_EQ(MoverAt("A")->speed, 2.0f);
+  EXPECT_EQ(MoverAt("A")->label, "a");
+  EXPECT_EQ(MoverAt("A")->count, 0);
+  EXPECT_FLOAT_EQ(MoverAt("A")->tuning.gain, 3.0f);
+  EXPECT_TRUE(MoverAt("A")->tuning.steps.empty());
+  EXPECT_FLOAT_EQ(MoverAt("B")->speed, 1.0f) << "a key the instance lacks keeps the default";
+  EXPECT_EQ(MoverAt("B")->label, "b");
+  EXPECT_EQ(MoverAt("B")->count, 7);
+  EXPECT_FLOAT_EQ(MoverAt("B")->tuning.gain, 1.0f);
+  EXPECT_THAT(MoverAt("B")->tuning.steps, ElementsAre(4, 5));
+}
+
+// Fields() may visit other names on an instance than on the new one its
+// table was learnt from: those are read and known all the same.
+TEST_F(FieldTableTest, FieldsVisitedOnlyBySomeInstancesAreReadAndKnown) {
+  struct Case {
+    const char* name;
+    const char* components;  // of object "S", then of object "T"
+    int kindS, extraS, kindT, extraT;
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {"the field on an instance whose Fields() visits it", R"([{"type": "Switchable", "kind": 0}],
+        [{"type": "Switchable", "kind": 1, "extra": 5}])", 0, -1, 1, 5, {}},
+      {"an instance that visits the field, then one that does not", R"([{"type": "Switchable", "kind": 1, "extra": 2}],
+        [{"type": "Switchable"}])", 1, 2, 0, -1, {}},
+      {"the field where Fields() does not visit it", R"([{"type": "Switchable", "kind": 1, "extra": 2}],
+        [{"type": "Switchable", "kind": 0, "extra": 3}])", 1, 2, 0, -1,
+       {"t.json: objects[1].components[0].extra: unknown field"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineHarness fresh;  // tables are learnt anew
+    fresh.engine.Registry().Register<Switchable>();
+    const std::string components = c.components;
+    const auto split = components.find("],") + 1;
+    const std::string text = SceneOf(R"({"name": "S", "components": )" + components.substr(0, split) +
+                                     R"(}, {"name": "T", "components": )" + components.substr(split + 1) + "}");
+    const bool loaded = fresh.engine.LoadSceneFromText("t", text, "t.json");
+    EXPECT_EQ(fresh.engine.LastSceneErrors(), c.errors);
+    if (!loaded) continue;
+    Switchable* s = fresh.engine.Find("S")->GetComponent<Switchable>();
+    Switchable* t = fresh.engine.Find("T")->GetComponent<Switchable>();
+    ASSERT_TRUE(s && t);
+    EXPECT_EQ(s->kind, c.kindS);
+    EXPECT_EQ(s->extra, c.extraS);
+    EXPECT_EQ(t->kind, c.kindT);
+    EXPECT_EQ(t->extra, c.extraT);
+  }
+}
+
+// Keys written twice: the last value counts and an unknown one is reported
+// once, as when the text is read into a tree.
+TEST_F(FieldTableTest, KeysWrittenTwiceKeepTheLastValue) {
+  ASSERT_TRUE(h.engine.LoadSceneFromText(
+      "t", SceneOf(R"({"name": "A", "name": "B", "components": [{"type": "Mover", "speed": 1, "speed": 3}]})"),
+      "t.json"))
+      << ::testing::PrintToString(h.engine.LastSceneErrors());
+  EXPECT_EQ(h.engine.Find("A"), nullptr);
+  ASSERT_NE(MoverAt("B"), nullptr);
+  EXPECT_FLOAT_EQ(MoverAt("B")->speed, 3.0f);
+
+  EXPECT_FALSE(h.engine.LoadSceneFromText(
+      "t", SceneOf(R"({"name": "A", "components": [{"type": "Mover", "sped": 1, "sped": 3}]})"), "t.json"));
+  EXPECT_THAT(h.engine.LastSceneErrors(), ElementsAre("t.json: objects[0].components[0].sped: unknown field"));
+}
+
+// Valid JSON the fast parser does not take (a byte order mark, an integer
+// beyond 64 bits) is read as a tree, with the same meaning.
+TEST_F(FieldTableTest, JsonOnlyTheTreeReaderTakesStillLoads) {
+  struct Case {
+    const char* name;
+    std::string text;
+    float speed;
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {"a byte order mark", "\xEF\xBB\xBF" + SceneOf(R"({"name": "A", "components": [{"type": "Mover", "speed": 4}]})"),
+       4.0f, {}},
+      {"an integer beyond 64 bits in a number field",
+       SceneOf(R"({"name": "A", "components": [{"type": "Mover", "speed": 18446744073709551616}]})"),
+       18446744073709551616.0f, {}},
+      {"an integer beyond 64 bits in an integer field",
+       SceneOf(R"({"name": "A", "components": [{"type": "Mover", "count": -9223372036854775809}]})"), 1.0f,
+       {"t.json: objects[0].components[0].count: expected an integer, got number"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool loaded = h.engine.LoadSceneFromText("t", c.text, "t.json");
+    EXPECT_EQ(h.engine.LastSceneErrors(), c.errors);
+    if (!loaded) continue;
+    ASSERT_NE(MoverAt("A"), nullptr);
+    EXPECT_FLOAT_EQ(MoverAt("A")->speed, c.speed);
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::platform

@@ -1,0 +1,300 @@
+#include "platform/scene_value.h"
+
+#include "platform/fields.h"
+
+#include <simdjson.h>
+
+#include <cstring>
+#include <type_traits>
+
+namespace kestrova::platform {
+namespace {
+
+namespace dom = simdjson::dom;
+
+static_assert(sizeof(dom::element) == sizeof(SceneValue::Storage) && std::is_trivially_copyable_v<dom::element>,
+              "a SceneValue holds the parser's element as it is");
+
+dom::element Element(const SceneValue& value) {
+  dom::element e;
+  std::memcpy(static_cast<void*>(&e), &value.GetStorage(), sizeof e);
+  return e;
+}
+
+// Held by value: iterating the parser's result object itself would outlive it.
+dom::array Array(const SceneValue& value) { return Element(value).get_array().value_unsafe(); }
+dom::object Object(const SceneValue& value) { return Element(value).get_object().value_unsafe(); }
+
+SceneValue Wrap(const dom::element& e) {
+  SceneValue::Storage storage;
+  std::memcpy(&storage, static_cast<const void*>(&e), sizeof storage);
+  return SceneValue(storage);
+}
+
+}  // namespace
+
+SceneValue::Kind SceneValue::GetKind() const {
+  switch (Element(*this).type()) {
+    case dom::element_type::NULL_VALUE:
+      return Kind::Null;
+    case dom::element_type::BOOL:
+      return Kind::Bool;
+    case dom::element_type::INT64:
+      return Kind::Int64;
+    case dom::element_type::UINT64:
+      return Kind::Uint64;
+    case dom::element_type::DOUBLE:
+      return Kind::Double;
+    case dom::element_type::STRING:
+      return Kind::String;
+    case dom::element_type::ARRAY:
+      return Kind::Array;
+    case dom::element_type::OBJECT:
+      return Kind::Object;
+  }
+  return Kind::Null;
+}
+
+const char* SceneValue::TypeName() const {
+  switch (GetKind()) {
+    case Kind::Null:
+      return "null";
+    case Kind::Bool:
+      return "boolean";
+    case Kind::Int64:
+    case Kind::Uint64:
+    case Kind::Double:
+      return "number";
+    case Kind::String:
+      return "string";
+    case Kind::Array:
+      return "array";
+    case Kind::Object:
+      return "object";
+  }
+  return "null";
+}
+
+bool SceneValue::GetBool() const { return Element(*this).get_bool().value_unsafe(); }
+
+std::int64_t SceneValue::GetInt64() const {
+  const dom::element e = Element(*this);
+  if (e.type() == dom::element_type::UINT64) return static_cast<std::int64_t>(e.get_uint64().value_unsafe());
+  return e.get_int64().value_unsafe();
+}
+
+std::uint64_t SceneValue::GetUint64() const {
+  const dom::element e = Element(*this);
+  if (e.type() == dom::element_type::INT64) return static_cast<std::uint64_t>(e.get_int64().value_unsafe());
+  return e.get_uint64().value_unsafe();
+}
+
+double SceneValue::GetDouble() const {
+  const dom::element e = Element(*this);
+  switch (e.type()) {
+    case dom::element_type::INT64:
+      return static_cast<double>(e.get_int64().value_unsafe());
+    case dom::element_type::UINT64:
+      return static_cast<double>(e.get_uint64().value_unsafe());
+    default:
+      return e.get_double().value_unsafe();
+  }
+}
+
+std::string_view SceneValue::GetString() const { return Element(*this).get_string().value_unsafe(); }
+
+std::size_t SceneValue::Size() const {
+  // The count the parser keeps saturates on huge arrays; count those.
+  const dom::array array = Array(*this);
+  std::size_t n = array.size();
+  if (n < 0xFFFFFF) return n;
+  n = 0;
+  for ([[maybe_unused]] dom::element e : array) ++n;
+  return n;
+}
+
+void SceneValue::Elements(std::vector<SceneValue>& out) const {
+  out.clear();
+  for (dom::element e : Array(*this)) out.push_back(Wrap(e));
+}
+
+void SceneValue::FirstElements(SceneValue* out, std::size_t count) const {
+  std::size_t i = 0;
+  for (dom::element e : Array(*this)) {
+    if (i == count) break;
+    out[i++] = Wrap(e);
+  }
+}
+
+void SceneValue::Members(void* context, MemberVisitor visit) const {
+  for (dom::key_value_pair member : Object(*this)) {
+    visit(context, member.key, Wrap(member.value));
+  }
+}
+
+bool SceneValue::Find(std::string_view key, SceneValue& out) const {
+  bool found = false;
+  for (dom::key_value_pair member : Object(*this)) {
+    if (member.key == key) {
+      out = Wrap(member.value);
+      found = true;
+    }
+  }
+  return found;
+}
+
+void FieldTable::Add(std::string_view name) {
+  _names.emplace_back(name);
+  auto it = _slots.find(name);
+  if (it == _slots.end()) {
+    it = _slots.emplace(std::string(name), _slotNames.size()).first;
+    _slotNames.emplace_back(name);
+  }
+  _slotOfVisit.push_back(it->second);
+}
+
+std::size_t FieldTable::SlotOfKey(std::string_view key) const {
+  const auto it = _slots.find(key);
+  return it == _slots.end() ? npos : it->second;
+}
+
+struct SceneReadCache::Parser {
+  dom::parser parser;
+};
+
+SceneReadCache::SceneReadCache() : _parser(std::make_unique<Parser>()) {}
+SceneReadCache::~SceneReadCache() = default;
+
+bool SceneReadCache::Parse(std::string_view text, std::size_t maxDepth, SceneValue& root) {
+  // The parser counts the document itself as a level.
+  if (_parser->parser.allocate(text.size(), maxDepth + 1) != simdjson::SUCCESS) return false;
+  dom::element element;
+  if (_parser->parser.parse(text.data(), text.size(), true).get(element) != simdjson::SUCCESS) return false;
+  root = Wrap(element);
+  return true;
+}
+
+FieldTable* SceneReadCache::Find(std::type_index type) {
+  const auto it = _tables.find(type);
+  return it == _tables.end() ? nullptr : it->second.get();
+}
+
+FieldTable& SceneReadCache::Add(std::type_index type) {
+  auto& table = _tables[type];
+  table = std::make_unique<FieldTable>();
+  return *table;
+}
+
+// ---- the field reader over scene values ----
+
+namespace {
+
+struct SlotFill {
+  SceneReadCache& cache;
+  const FieldTable& table;
+  std::size_t slotBase;
+  std::size_t unknownBase;
+};
+
+void FillSlot(void* context, std::string_view key, const SceneValue& value) {
+  auto& fill = *static_cast<SlotFill*>(context);
+  const std::size_t slot = fill.table.SlotOfKey(key);
+  if (slot != FieldTable::npos) {
+    fill.cache.slots[fill.slotBase + slot] = value;  // a key written twice: the last counts
+    return;
+  }
+  auto& unknown = fill.cache.unknownKeys;
+  for (std::size_t i = fill.unknownBase; i < unknown.size(); ++i) {
+    if (unknown[i] == key) return;
+  }
+  unknown.push_back(key);
+}
+
+struct KeyScan {
+  const std::vector<std::string_view>& seen;
+  std::initializer_list<std::string_view> allowed;
+  std::vector<std::string_view> reported;
+  std::vector<std::string_view> unknown;
+};
+
+void ScanKey(void* context, std::string_view key, const SceneValue&) {
+  auto& scan = *static_cast<KeyScan*>(context);
+  for (const auto& s : scan.seen) {
+    if (s == key) return;
+  }
+  for (const auto& a : scan.allowed) {
+    if (a == key) return;
+  }
+  for (const auto& r : scan.reported) {
+    if (r == key) return;
+  }
+  scan.reported.push_back(key);
+  scan.unknown.push_back(key);
+}
+
+}  // namespace
+
+JsonReader::JsonReader(const SceneValue& object, std::string path, std::vector<FieldError>& errors,
+                       ReferenceSink* references, SceneReadCache& cache, const FieldTable& table)
+    : _path(std::move(path)),
+      _errors(errors),
+      _mode(Mode::Strict),
+      _references(references),
+      _source(Source::Scene),
+      _scene(object),
+      _sceneIsObject(object.GetKind() == SceneValue::Kind::Object),
+      _cache(&cache),
+      _table(&table),
+      _slotBase(cache.slots.size()),
+      _unknownBase(cache.unknownKeys.size()) {
+  if (!_sceneIsObject) return;
+  cache.slots.resize(_slotBase + table.SlotCount());
+  SlotFill fill{cache, table, _slotBase, _unknownBase};
+  object.Members(&fill, FillSlot);
+}
+
+JsonReader::~JsonReader() {
+  if (_source != Source::Scene) return;
+  // Readers nest strictly: this one's slots are the last ones.
+  _cache->slots.resize(_slotBase);
+  _cache->unknownKeys.resize(_unknownBase);
+}
+
+bool JsonReader::SceneField(std::string_view name, SceneValue& out) {
+  if (!_sceneIsObject) return false;
+  if (!_offTable && _visit < _table->Size() && _table->Name(_visit) == name) {
+    out = _cache->slots[_slotBase + _table->SlotOfVisit(_visit)];
+    ++_visit;
+    return out.GetStorage().document != nullptr;
+  }
+  // Fields() visits other names than when its table was learnt: search.
+  if (!_offTable) {
+    _offTable = true;
+    for (std::size_t i = 0; i < _visit; ++i) _seen.emplace_back(_table->Name(i));
+  }
+  _seen.emplace_back(name);
+  return _scene.Find(name, out);
+}
+
+void JsonReader::FinishSceneObject(std::initializer_list<std::string_view> allowed) {
+  if (!_sceneIsObject) return;
+  if (!_offTable && _visit == _table->Size()) {
+    // Every field of the table was visited: the unknown keys are those it lacks.
+    for (std::size_t i = _unknownBase; i < _cache->unknownKeys.size(); ++i) {
+      const std::string_view key = _cache->unknownKeys[i];
+      bool known = false;
+      for (const auto& a : allowed) known = known || a == key;
+      if (!known) Error(ChildPath(key), "unknown field");
+    }
+    return;
+  }
+  if (!_offTable) {
+    _offTable = true;
+    for (std::size_t i = 0; i < _visit; ++i) _seen.emplace_back(_table->Name(i));
+  }
+  KeyScan scan{_seen, allowed, {}, {}};
+  _scene.Members(&scan, ScanKey);
+  for (const auto& key : scan.unknown) Error(ChildPath(key), "unknown field");
+}
+
+}  // namespace kestrova::platform

@@ -1,0 +1,121 @@
+// Scene files are parsed by simdjson into its read-only document; a
+// SceneValue is one value of that document, opaque here so only
+// scene_value.cpp needs the parser's headers. The field readers read
+// components and records from it through a field table per type: the names
+// a type's Fields() visits, in order, learnt once, so each key of an object
+// is looked up once instead of each field searching the object's keys.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace kestrova::platform {
+
+class SceneValue {
+ public:
+  enum class Kind { Null, Bool, Int64, Uint64, Double, String, Array, Object };
+
+  SceneValue() = default;
+
+  Kind GetKind() const;
+  // How the JSON library the rest of the program uses names this kind
+  // ("number", "boolean", ...), so messages read the same on both paths.
+  const char* TypeName() const;
+  bool IsNumber() const {
+    const Kind k = GetKind();
+    return k == Kind::Int64 || k == Kind::Uint64 || k == Kind::Double;
+  }
+  bool IsInteger() const { return GetKind() == Kind::Int64 || GetKind() == Kind::Uint64; }
+
+  bool GetBool() const;
+  std::int64_t GetInt64() const;    // Int64 as is; Uint64 cast
+  std::uint64_t GetUint64() const;  // Uint64 as is; Int64 cast
+  double GetDouble() const;         // any number
+  std::string_view GetString() const;
+
+  // Arrays: the number of elements and the elements in order.
+  std::size_t Size() const;
+  void Elements(std::vector<SceneValue>& out) const;
+  // The first `count` elements into `out` (fewer if the array is shorter).
+  void FirstElements(SceneValue* out, std::size_t count) const;
+
+  // Objects: calls `visit` for each member in the file's order.
+  using MemberVisitor = void (*)(void* context, std::string_view key, const SceneValue& value);
+  void Members(void* context, MemberVisitor visit) const;
+  // The member named `key` (the last one if the key is written twice: the
+  // last value counts, as when the file is read into a tree).
+  bool Find(std::string_view key, SceneValue& out) const;
+
+  // Opaque storage for the parser's element (a document pointer and index).
+  struct Storage {
+    const void* document = nullptr;
+    std::size_t index = 0;
+  };
+  explicit SceneValue(Storage storage) : _storage(storage) {}
+  const Storage& GetStorage() const { return _storage; }
+
+ private:
+  Storage _storage;
+};
+
+// The field names one type's Fields() visits, in visiting order.
+class FieldTable {
+ public:
+  void Add(std::string_view name);
+  std::size_t Size() const { return _names.size(); }
+  const std::string& Name(std::size_t visit) const { return _names[visit]; }
+  // The slot of the visit'th field (a name visited twice shares one slot).
+  std::size_t SlotOfVisit(std::size_t visit) const { return _slotOfVisit[visit]; }
+  std::size_t SlotCount() const { return _slotNames.size(); }
+  // The slot of a key, or npos when no field has that name.
+  std::size_t SlotOfKey(std::string_view key) const;
+
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::vector<std::string> _names;
+  std::vector<std::size_t> _slotOfVisit;
+  std::vector<std::string> _slotNames;
+  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> _slots;
+};
+
+// What reading scene files keeps between loads: the parser (its buffers are
+// reused) and the field table of each type read so far.
+class SceneReadCache {
+ public:
+  SceneReadCache();
+  ~SceneReadCache();
+  SceneReadCache(const SceneReadCache&) = delete;
+  SceneReadCache& operator=(const SceneReadCache&) = delete;
+
+  // Parses `text` with nesting up to `maxDepth` arrays and objects. False for
+  // any text the parser refuses (the caller then reads it the slow way, which
+  // names the problem). The value stays valid until the next Parse.
+  bool Parse(std::string_view text, std::size_t maxDepth, SceneValue& root);
+
+  // The table of `type`, or nullptr when it has not been learnt yet.
+  FieldTable* Find(std::type_index type);
+  FieldTable& Add(std::type_index type);
+
+  // Scratch for the readers: the field slots of the objects being read,
+  // nested objects stacked after their parents'.
+  std::vector<SceneValue> slots;
+  std::vector<std::string_view> unknownKeys;
+
+ private:
+  struct Parser;
+  std::unique_ptr<Parser> _parser;
+  std::unordered_map<std::type_index, std::unique_ptr<FieldTable>> _tables;
+};
+
+}  // namespace kestrova::platform
