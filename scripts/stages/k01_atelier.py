@@ -24,6 +24,7 @@ import struct
 import sys
 import zlib
 
+from memo_panels import draw_memo_pictures, with_memo
 from panels import (CENTERED, MENU, Picture, circle, dialogs, draw_menu_pictures, image, label, menu_canvas, minus,
                     obj, polygon, r3, rect, rectangle, ring, stretch, ui_text, union)
 
@@ -1548,7 +1549,7 @@ def sound():
 
 def scene():
     start_position, start_rotation = world_pose("DoorWall", ROOM_VIEW)
-    return {"format": "kestrova-scene", "version": 1, "objects": with_menu([
+    return {"format": "kestrova-scene", "version": 1, "objects": with_memo(with_menu([
         obj("Main Camera", start_position, start_rotation,
             comps=[{"type": "Camera", "farClipPlane": 20}, {"type": "PhysicsRaycaster"}]),
         obj("Item Camera", (100, 0, -3), comps=[{"type": "Camera", "enabled": False, "targetTexture": "item",
@@ -1570,7 +1571,7 @@ def scene():
                                 {"type": "MotFader", "ShouldBlockRaycasts": True}])]),
         sound(),
         stage_manager(),
-    ])}
+    ]))}
 
 
 # ---------------------------------------------------------------- the menu panel
@@ -1694,6 +1695,7 @@ def draw_icons(folder):
     pictures["reset"] = button(minus(ring(0.5, 0.5, 0.16, 0.26), polygon([(0.5, 0.5), (0.8, 0.2), (0.8, 0.5)])))
     pictures["hint"] = button(union(circle(0.5, 0.42, 0.15), rectangle(0.44, 0.56, 0.56, 0.7)))
     draw_menu_pictures(pictures)
+    draw_memo_pictures(pictures)
     for name, p in pictures.items():
         p.save(os.path.join(folder, name + ".png"))
 
