@@ -23,6 +23,17 @@ std::uint8_t ToByte(float v) {
   return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
+// How an unusable tool shows: its picture faded.
+constexpr float kUnusableAlpha = 0.35f;
+
+void SetUsable(platform::Button* button, bool usable) {
+  if (button == nullptr) return;
+  button->SetInteractable(usable);
+  if (platform::Image* image = button->GetGameObject().GetComponent<platform::Image>()) {
+    image->color.a = usable ? 1.0f : kUnusableAlpha;
+  }
+}
+
 }  // namespace
 
 DrawingManager::DrawingManager() = default;
@@ -137,9 +148,9 @@ void DrawingManager::ChangeSelectedButton(DrawingButtonIndex index) {
 void DrawingManager::UpdateButtonStates() {
   const bool canUndo = _surface && _surface->CanUndo();
   const bool canRedo = _surface && _surface->CanRedo();
-  if (platform::Button* b = undoButton.Get()) b->SetInteractable(canUndo);
-  if (platform::Button* b = redoButton.Get()) b->SetInteractable(canRedo);
-  if (platform::Button* b = clearButton.Get()) b->SetInteractable(canUndo || canRedo);
+  SetUsable(undoButton.Get(), canUndo);
+  SetUsable(redoButton.Get(), canRedo);
+  SetUsable(clearButton.Get(), canUndo || canRedo);
 }
 
 glm::vec2 DrawingManager::ToTexturePoint(glm::vec2 screenPoint) const {

@@ -110,7 +110,7 @@ class DrawingManager : public platform::Component {
   void Redo();
   void Clear();
   // Undo usable with an undo history, redo with a redo history, clear with
-  // either.
+  // either; an unusable one is greyed out (its picture faded).
   void UpdateButtonStates();
 
   // The page's picture and history; null before the page first started.

@@ -291,11 +291,13 @@ TEST(MemoDrawing, AfterClearUndoRedoAndClearAreUnusableUntilTheNextStroke) {
   EXPECT_FALSE(rig.undo->interactable);
   EXPECT_FALSE(rig.redo->interactable);
   EXPECT_FALSE(rig.clear->interactable);
+  EXPECT_LT(rig.clear->GetGameObject().GetComponent<platform::Image>()->color.a, 0.5f) << "clear is not greyed out";
   rig.Tap(*rig.undo);
   EXPECT_EQ(rig.PaintedBox(0)[4], 0) << "a clear was undone";
   rig.Dot(300, 300);
   EXPECT_TRUE(rig.clear->interactable);
   EXPECT_TRUE(rig.undo->interactable);
+  EXPECT_EQ(rig.clear->GetGameObject().GetComponent<platform::Image>()->color.a, 1.0f);
 }
 
 TEST(MemoDrawing, AStrokeLeavingTheAreaKeepsDrawingWhereItComesBack) {

@@ -513,9 +513,10 @@ TEST_F(UiRendererTest, ARawImageShowsItsTextureAndUploadsItOnlyWhenItChanged) {
   raw.texture = texture;
 
   platform::Texture picture = Draw("raw_image");
-  // Texel centres: texel (0, 0) covers logical x 0..120, y 0..100.
-  EXPECT_TRUE(Near(At(picture, 60, 50), kRed));
-  EXPECT_TRUE(Near(At(picture, 420, 350), kBlue)) << "a transparent texel hid the background";
+  // Texel (0, 0) covers logical x 0..120, y 0..100; points towards the
+  // picture's corners, where filtering reads that texel alone.
+  EXPECT_TRUE(Near(At(picture, 30, 25), kRed));
+  EXPECT_TRUE(Near(At(picture, 450, 375), kBlue)) << "a transparent texel hid the background";
   EXPECT_TRUE(Near(At(picture, 240, 600), kBlue));
 
   // Unchanged: drawn again without an upload.
@@ -523,12 +524,12 @@ TEST_F(UiRendererTest, ARawImageShowsItsTextureAndUploadsItOnlyWhenItChanged) {
   EXPECT_EQ(uploads, 1u);
   set(3, 3, 0x00FF00FFu);  // changed but not applied: not shown yet
   picture = Draw("");
-  EXPECT_TRUE(Near(At(picture, 420, 350), kBlue));
+  EXPECT_TRUE(Near(At(picture, 450, 375), kBlue));
   EXPECT_EQ(_renderer->RawUploadCount(), uploads);
   texture->Apply();
   texture->Apply();  // two changes in one frame: still one upload
   picture = Draw("");
-  EXPECT_TRUE(Near(At(picture, 420, 350), kGreen));
+  EXPECT_TRUE(Near(At(picture, 450, 375), kGreen));
   EXPECT_EQ(_renderer->RawUploadCount(), uploads + 1);
 }
 
