@@ -74,11 +74,11 @@ void DrawingSurface::TouchTiles(int x0, int y0, int x1, int y1) {
   }
 }
 
-void DrawingSurface::Stamp(int cx, int cy, int thickness, const std::uint8_t rgba[4]) {
-  const int x0 = std::max(0, cx - thickness);
-  const int y0 = std::max(0, cy - thickness);
-  const int x1 = std::min(kTextureSize - 1, cx + thickness);
-  const int y1 = std::min(kTextureSize - 1, cy + thickness);
+void DrawingSurface::Fill(int x0, int y0, int x1, int y1, const std::uint8_t rgba[4]) {
+  x0 = std::max(0, x0);
+  y0 = std::max(0, y0);
+  x1 = std::min(kTextureSize - 1, x1);
+  y1 = std::min(kTextureSize - 1, y1);
   if (x0 > x1 || y0 > y1) return;
   TouchTiles(x0, y0, x1, y1);
   std::uint8_t* pixels = _texture->Pixels().data();
@@ -107,25 +107,39 @@ void DrawingSurface::DrawLine(glm::vec2 from, glm::vec2 to, int thickness, std::
   const int sx = x0 < x1 ? 1 : -1;
   const int sy = y0 < y1 ? 1 : -1;
   int error = dx - dy;
-  const std::size_t touchedBefore = _stroke.size();
+  const int t = thickness;
+  const auto onPage = [&](int x, int y) {
+    return x + t >= 0 && y + t >= 0 && x - t < kTextureSize && y - t < kTextureSize;
+  };
   bool drew = false;
-  for (;;) {
-    if (x0 + thickness >= 0 && y0 + thickness >= 0 && x0 - thickness < kTextureSize && y0 - thickness < kTextureSize) {
-      Stamp(x0, y0, thickness, color);
-      drew = true;
-    }
-    if (x0 == x1 && y0 == y1) break;
+  // The first point's whole square; after it, each step of the walk moves
+  // the square by at most one pixel in x and in y, so only the column and
+  // the row it moved into are new (the pixels are replaced, so painting the
+  // rest again would change nothing).
+  if (onPage(x0, y0)) {
+    Fill(x0 - t, y0 - t, x0 + t, y0 + t, color);
+    drew = true;
+  }
+  while (x0 != x1 || y0 != y1) {
     const int e2 = 2 * error;
+    int stepX = 0;
+    int stepY = 0;
     if (e2 > -dy) {
       error -= dy;
-      x0 += sx;
+      stepX = sx;
     }
     if (e2 < dx) {
       error += dx;
-      y0 += sy;
+      stepY = sy;
     }
+    x0 += stepX;
+    y0 += stepY;
+    if (!onPage(x0, y0)) continue;
+    drew = true;
+    if (stepX != 0) Fill(x0 + stepX * t, y0 - t, x0 + stepX * t, y0 + t, color);
+    if (stepY != 0) Fill(x0 - t, y0 + stepY * t, x0 + t, y0 + stepY * t, color);
   }
-  if (drew || _stroke.size() != touchedBefore) _texture->Apply();
+  if (drew) _texture->Apply();
 }
 
 void DrawingSurface::SwapTile(Tile& tile) {

@@ -70,7 +70,8 @@ class DrawingSurface {
   };
   using Step = std::vector<Tile>;
 
-  void Stamp(int cx, int cy, int thickness, const std::uint8_t rgba[4]);
+  // Sets the pixels of the rectangle (corners included) that lie on the page.
+  void Fill(int x0, int y0, int x1, int y1, const std::uint8_t rgba[4]);
   void TouchTiles(int x0, int y0, int x1, int y1);
   void SwapTile(Tile& tile);
   static std::size_t StepBytes(const Step& step) { return step.size() * kTileBytes; }

@@ -317,6 +317,40 @@ TEST(MemoDrawing, AStrokeLeavingTheAreaKeepsDrawingWhereItComesBack) {
   EXPECT_EQ(rig.Page(0).Surface()->UndoDepth(), 1u);
 }
 
+// The page after one stroke, against the plainest reading of the line rule:
+// Bresenham's walk between the rounded end points, a full square of
+// half-width 5 at every point, clipped to the page.
+TEST(MemoDrawing, AStrokeCoversExactlyTheSquaresAlongItsLine) {
+  struct Segment {
+    glm::vec2 from, to;
+  };
+  for (const Segment& s : {Segment{{100, 100}, {600, 100}}, Segment{{300, 900}, {300, 40}},
+                           Segment{{100, 100}, {700, 400}}, Segment{{500, 100}, {540, 900}},
+                           Segment{{1000, 3}, {-200, 700}}, Segment{{600, 600}, {599, 601}}}) {
+    SCOPED_TRACE(testing::Message() << "from " << s.from.x << "," << s.from.y << " to " << s.to.x << "," << s.to.y);
+    MemoRig rig;
+    rig.OpenUnlocked();
+    rig.Stroke({s.from, s.to});
+    std::vector<std::uint8_t> expected(rig.Pixels(0).size(), 0);
+    int x0 = static_cast<int>(std::nearbyint(s.from.x)), y0 = static_cast<int>(std::nearbyint(s.from.y));
+    const int x1 = static_cast<int>(std::nearbyint(s.to.x)), y1 = static_cast<int>(std::nearbyint(s.to.y));
+    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0), sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int error = dx - dy;
+    for (;;) {
+      for (int y = y0 - 5; y <= y0 + 5; ++y) {
+        for (int x = x0 - 5; x <= x0 + 5; ++x) {
+          if (x >= 0 && y >= 0 && x < 1024 && y < 1024) expected[(static_cast<std::size_t>(y) * 1024 + x) * 4 + 3] = 255;
+        }
+      }
+      if (x0 == x1 && y0 == y1) break;
+      const int e2 = 2 * error;
+      if (e2 > -dy) error -= dy, x0 += sx;
+      if (e2 < dx) error += dx, y0 += sy;
+    }
+    EXPECT_EQ(rig.Pixels(0), expected);
+  }
+}
+
 TEST(MemoDrawing, AFastMoveIsDrawnWithoutGaps) {
   MemoRig rig;
   rig.OpenUnlocked();

@@ -6,7 +6,7 @@
 //
 // The drawing area is 256 x 256 logical pixels whose lower-left corner is at
 // (112, 322): one logical pixel is four texture pixels, and texture pixel
-// (x, y) lies at screen (112 + x / 4, 322 + y / 4).
+// (x, y) lies at screen (112 + x / 4, 322 + y / 4) and a quarter beyond.
 #pragma once
 
 #include <array>
@@ -88,9 +88,10 @@ class MemoAdProbe : public platform::Component, public RewardedAdHook {
 inline constexpr glm::vec2 kAreaCorner{112.0f, 322.0f};
 inline constexpr float kAreaSize = 256.0f;
 
-// Where texture pixel (x, y) lies on the screen (its centre).
+// A screen point that maps onto texture pixel (x, y): a quarter pixel past
+// its corner, so it rounds to (x, y) and never lies on a half.
 inline glm::vec2 ScreenOf(float x, float y) {
-  return kAreaCorner + glm::vec2((x + 0.5f) / 4.0f, (y + 0.5f) / 4.0f);
+  return kAreaCorner + glm::vec2((x + 0.25f) / 4.0f, (y + 0.25f) / 4.0f);
 }
 
 class MemoRig {
