@@ -25,6 +25,7 @@ import sys
 import zlib
 
 import mission_panels
+from memo_panels import draw_memo_pictures, with_memo
 from panels import (CENTERED, MENU, Picture, circle, dialogs, draw_menu_pictures, image, label, menu_canvas, minus,
                     obj, polygon, r3, rect, rectangle, ring, stretch, ui_text, union)
 
@@ -1550,7 +1551,7 @@ def sound():
 
 def scene():
     start_position, start_rotation = world_pose("DoorWall", ROOM_VIEW)
-    return {"format": "kestrova-scene", "version": 1, "objects": mission_panels.add_to_stage(with_menu([
+    return {"format": "kestrova-scene", "version": 1, "objects": mission_panels.add_to_stage(with_memo(with_menu([
         obj("Main Camera", start_position, start_rotation,
             comps=[{"type": "Camera", "farClipPlane": 20}, {"type": "PhysicsRaycaster"}]),
         obj("Item Camera", (100, 0, -3), comps=[{"type": "Camera", "enabled": False, "targetTexture": "item",
@@ -1572,7 +1573,7 @@ def scene():
                                 {"type": "MotFader", "ShouldBlockRaycasts": True}])]),
         sound(),
         stage_manager(),
-    ]))}
+    ])))}
 
 
 # ---------------------------------------------------------------- the menu panel
@@ -1697,6 +1698,7 @@ def draw_icons(folder):
     pictures["hint"] = button(union(circle(0.5, 0.42, 0.15), rectangle(0.44, 0.56, 0.56, 0.7)))
     draw_menu_pictures(pictures)
     mission_panels.draw_badge_pictures(pictures)
+    draw_memo_pictures(pictures)
     for name, p in pictures.items():
         p.save(os.path.join(folder, name + ".png"))
 

@@ -178,4 +178,6 @@ std::string FrameRenderer::Screenshot(const std::filesystem::path& file) const {
   return {};
 }
 
+std::uint64_t FrameRenderer::RawUploadCount() const { return _ui ? _ui->RawUploadCount() : 0; }
+
 }  // namespace kestrova::desktop

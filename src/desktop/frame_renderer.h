@@ -4,6 +4,7 @@
 // the logical framebuffer.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -68,6 +69,8 @@ class FrameRenderer {
 
   glm::ivec2 PixelSize() const { return {_logical.Width(), _logical.Height()}; }
   TextureCache& Textures() { return *_textures; }
+  // How many times raw images' textures were uploaded (for tests).
+  std::uint64_t RawUploadCount() const;
   // Render textures currently kept, by name (for tests).
   std::size_t RenderTextureCount() const { return _renderTextures.size(); }
   // The size a camera's render texture is drawn at: that of the first shown

@@ -155,6 +155,20 @@ bool GlTexture::Upload(int width, int height, const std::uint8_t* rgbaTopDown) {
   return true;
 }
 
+bool GlTexture::UploadBottomUp(int width, int height, const std::uint8_t* rgbaBottomUp) {
+  if (width <= 0 || height <= 0 || rgbaBottomUp == nullptr || !Ensure()) return false;
+  glBindTexture(GL_TEXTURE_2D, _id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (width == _width && height == _height) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgbaBottomUp);
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgbaBottomUp);
+  }
+  _width = width;
+  _height = height;
+  return true;
+}
+
 bool GlTexture::Upload(const platform::Texture& texture) {
   if (!texture.IsValid()) return false;
   return Upload(texture.width, texture.height, texture.pixels.data());

@@ -66,6 +66,8 @@ class GlTexture {
   // picture afterwards. False for an empty size or missing pixels.
   bool Upload(int width, int height, const std::uint8_t* rgbaTopDown);
   bool Upload(const platform::Texture& texture);
+  // The same with the bottom row first (as GL holds them): no copy is made.
+  bool UploadBottomUp(int width, int height, const std::uint8_t* rgbaBottomUp);
   // Gives the texture storage of this size with undefined contents (a render
   // target's colour).
   bool Allocate(int width, int height);

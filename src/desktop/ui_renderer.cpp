@@ -114,6 +114,24 @@ UiRenderer::TextEntry* UiRenderer::TextTexture(const TextKey& key) {
 
 void UiRenderer::DropStaleTexts() {
   std::erase_if(_texts, [&](const auto& entry) { return entry.second.lastFrame + kTextKeepFrames < _frame; });
+  // A raw image's texture that is gone frees its GL copy.
+  std::erase_if(_raws, [](const auto& entry) { return entry.second.source.expired(); });
+}
+
+const GlTexture* UiRenderer::RawTexture(const std::shared_ptr<platform::Texture2D>& source) {
+  if (!source || source->Width() <= 0 || source->Height() <= 0) return nullptr;
+  RawEntry& entry = _raws[source.get()];
+  // The same address may now hold another texture: start that one afresh.
+  if (entry.source.lock() != source) {
+    entry.source = source;
+    entry.version = 0;
+  }
+  if (entry.version != source->Version() || !entry.texture.IsValid()) {
+    if (!entry.texture.UploadBottomUp(source->Width(), source->Height(), source->Pixels().data())) return nullptr;
+    entry.version = source->Version();
+    ++_rawUploads;
+  }
+  return &entry.texture;
 }
 
 void UiRenderer::Draw(platform::Engine& engine, glm::ivec2 pixelSize) {
@@ -167,6 +185,12 @@ void UiRenderer::Draw(platform::Engine& engine, glm::ivec2 pixelSize) {
       if (color[3] <= 0.0f) continue;
       const GlTexture* texture = image->sprite.empty() ? nullptr : _textures.Get(image->sprite);
       DrawQuad(rect.x, rect.y, rect.width, rect.height, texture && texture->IsValid() ? *texture : _white, color);
+      continue;
+    }
+    if (const auto* raw = dynamic_cast<const platform::RawImage*>(g.graphic)) {
+      const float color[4] = {raw->color.r, raw->color.g, raw->color.b, raw->color.a * alpha};
+      if (color[3] <= 0.0f) continue;
+      if (const GlTexture* texture = RawTexture(raw->texture)) DrawQuad(rect.x, rect.y, rect.width, rect.height, *texture, color);
       continue;
     }
     const auto* text = dynamic_cast<const platform::Text*>(g.graphic);

@@ -1,5 +1,6 @@
 // Draws the engine's interface: every shown Image (its colour times its
-// sprite's texture, or a render texture a camera draws into) and Text, in
+// sprite's texture, or a render texture a camera draws into), RawImage (its
+// CPU texture, uploaded again only when its version moved) and Text, in
 // the engine's drawing order (platform::CollectUiGraphics, the reverse of
 // the hit-test order), each in its RectTransform's screen rectangle and
 // faded by the CanvasGroups above it.
@@ -18,6 +19,7 @@
 
 namespace kestrova::platform {
 class Engine;
+class Texture2D;
 }
 
 namespace kestrova::desktop {
@@ -42,6 +44,8 @@ class UiRenderer {
 
   // Text textures kept for reuse (for tests and statistics).
   std::size_t CachedTextCount() const { return _texts.size(); }
+  // How many times a raw image's texture was uploaded (for tests).
+  std::uint64_t RawUploadCount() const { return _rawUploads; }
 
  private:
   struct Gl;
@@ -59,10 +63,18 @@ class UiRenderer {
     std::uint64_t lastFrame = 0;
   };
 
+  struct RawEntry {
+    std::weak_ptr<const platform::Texture2D> source;
+    GlTexture texture;
+    std::uint64_t version = 0;
+  };
+
   void DrawQuad(float x, float y, float width, float height, const GlTexture& texture, const float color[4]);
   // The text drawn white (tinted when drawn); null when it draws nothing.
   TextEntry* TextTexture(const TextKey& key);
   void DropStaleTexts();
+  // The GL copy of a raw image's texture, brought up to date.
+  const GlTexture* RawTexture(const std::shared_ptr<platform::Texture2D>& source);
 
   TextureCache& _textures;
   TextRenderer* _text;
@@ -70,6 +82,8 @@ class UiRenderer {
   GlTexture _white;
   std::map<TextKey, TextEntry> _texts;
   std::uint64_t _frame = 0;
+  std::map<const platform::Texture2D*, RawEntry> _raws;
+  std::uint64_t _rawUploads = 0;
 };
 
 }  // namespace kestrova::desktop

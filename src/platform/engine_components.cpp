@@ -16,6 +16,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.Register<CanvasGroup>();
   registry.Register<Image>();
   registry.Register<Text>();
+  registry.Register<RawImage>();
   registry.Register<Canvas>();
   registry.Register<RectTransform>();
   registry.Register<Button>();

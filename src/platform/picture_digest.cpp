@@ -60,6 +60,14 @@ void FieldsAs(Component& c, DigestWriter& w) {
   static_cast<T&>(c).Fields(w);
 }
 
+// A raw image draws its fields and the pixels its texture holds now.
+void RawImageFields(Component& c, DigestWriter& w) {
+  auto& raw = static_cast<RawImage&>(c);
+  raw.Fields(w);
+  w.Mix(static_cast<const void*>(raw.texture.get()));
+  w.Mix(raw.texture ? raw.texture->Version() : std::uint64_t{0});
+}
+
 template <class T>
 bool Is(const Component& c) {
   return dynamic_cast<const T*>(&c) != nullptr;
@@ -74,6 +82,7 @@ PictureDigest::FieldsOf PictureDigest::DrawnFields(const Component& c) {
   if (Is<RectTransform>(c)) fields = &FieldsAs<RectTransform>;
   else if (Is<Image>(c)) fields = &FieldsAs<Image>;
   else if (Is<Text>(c)) fields = &FieldsAs<Text>;
+  else if (Is<RawImage>(c)) fields = &RawImageFields;
   else if (Is<CanvasGroup>(c)) fields = &FieldsAs<CanvasGroup>;
   else if (Is<Canvas>(c)) fields = &FieldsAs<Canvas>;
   else if (Is<MeshRenderer>(c)) fields = &FieldsAs<MeshRenderer>;

@@ -14,6 +14,7 @@ KESTROVA_COMPONENT_FIELDS(RectTransform)
 KESTROVA_COMPONENT_FIELDS(CanvasGroup)
 KESTROVA_COMPONENT_FIELDS(Image)
 KESTROVA_COMPONENT_FIELDS(Text)
+KESTROVA_COMPONENT_FIELDS(RawImage)
 KESTROVA_COMPONENT_FIELDS(Button)
 KESTROVA_COMPONENT_FIELDS(Slider)
 
@@ -142,6 +143,28 @@ void Button::OnPointerClick(const PointerEvent&) {
   if (IsInteractable()) onClick.Invoke();
 }
 
+// ---- Texture2D ---------------------------------------------------------------
+
+Texture2D::Texture2D(int width, int height)
+    : _width(std::max(0, width)),
+      _height(std::max(0, height)),
+      _pixels(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height) * 4, 0) {}
+
+std::uint8_t* Texture2D::PixelAt(int x, int y) {
+  if (x < 0 || y < 0 || x >= _width || y >= _height) return nullptr;
+  return _pixels.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(x)) * 4;
+}
+
+const std::uint8_t* Texture2D::PixelAt(int x, int y) const {
+  return const_cast<Texture2D*>(this)->PixelAt(x, y);
+}
+
+void Texture2D::Fill(std::uint32_t rgba) {
+  const std::uint8_t c[4] = {static_cast<std::uint8_t>(rgba >> 24), static_cast<std::uint8_t>(rgba >> 16),
+                             static_cast<std::uint8_t>(rgba >> 8), static_cast<std::uint8_t>(rgba)};
+  for (std::size_t i = 0; i < _pixels.size(); i += 4) std::copy(c, c + 4, _pixels.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
 // ---- Slider ------------------------------------------------------------------
 
 float Slider::Constrain(float v) const {
@@ -236,6 +259,7 @@ Canvas* CanvasOf(const GameObject& object) {
 bool IsRaycastTarget(const Component& graphic) {
   if (const auto* image = dynamic_cast<const Image*>(&graphic)) return image->raycastTarget;
   if (const auto* text = dynamic_cast<const Text*>(&graphic)) return text->raycastTarget;
+  if (const auto* raw = dynamic_cast<const RawImage*>(&graphic)) return raw->raycastTarget;
   return false;
 }
 
@@ -258,7 +282,8 @@ std::vector<UiGraphic> CollectUiGraphics(const Engine& engine) {
     if (layer >= 0) {
       for (const auto& c : o.Components()) {
         if (!c->IsActiveAndEnabled()) continue;
-        if (dynamic_cast<const Image*>(c.get()) || dynamic_cast<const Text*>(c.get())) {
+        if (dynamic_cast<const Image*>(c.get()) || dynamic_cast<const Text*>(c.get()) ||
+            dynamic_cast<const RawImage*>(c.get())) {
           layers[static_cast<std::size_t>(layer)].graphics.push_back(c.get());
         }
       }

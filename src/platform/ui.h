@@ -7,6 +7,8 @@
 // 480 x 800 with the origin at the bottom-left.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,52 @@ class Image : public Component {
   }
 };
 
+// A picture the game draws into on the CPU: RGBA8, straight alpha, rows
+// from the bottom (row 0 is the lowest). Code that changes pixels calls
+// Apply() once it is done; the back ends upload the picture again only when
+// Version() has moved.
+class Texture2D {
+ public:
+  Texture2D(int width, int height);
+
+  int Width() const { return _width; }
+  int Height() const { return _height; }
+  // width * height * 4 bytes.
+  std::vector<std::uint8_t>& Pixels() { return _pixels; }
+  const std::vector<std::uint8_t>& Pixels() const { return _pixels; }
+  // The pixel at (x, y); null outside the picture.
+  std::uint8_t* PixelAt(int x, int y);
+  const std::uint8_t* PixelAt(int x, int y) const;
+  // Every pixel set to `rgba`.
+  void Fill(std::uint32_t rgba);
+  // Marks the pixels changed.
+  void Apply() { ++_version; }
+  std::uint64_t Version() const { return _version; }
+
+ private:
+  int _width;
+  int _height;
+  std::vector<std::uint8_t> _pixels;
+  std::uint64_t _version = 1;
+};
+
+// A Texture2D shown in the element's rectangle, stretched to fill it and
+// tinted with `color`. Without a texture it draws nothing.
+class RawImage : public Component {
+  KESTROVA_COMPONENT("RawImage")
+ public:
+  glm::vec4 color{1.0f};
+  bool raycastTarget = true;
+  std::shared_ptr<Texture2D> texture;  // set by code
+
+  template <class V>
+  void Fields(V& v) {
+    EnabledField(v, *this);
+    v("color", color);
+    v("raycastTarget", raycastTarget);
+  }
+};
+
 class Text : public Component {
   KESTROVA_COMPONENT("Text")
  public:
@@ -291,10 +339,10 @@ bool GroupsBlockRaycasts(const GameObject& object);
 // The canvas an object is drawn in: the nearest Canvas on it or above it.
 Canvas* CanvasOf(const GameObject& object);
 
-// An Image or Text whose raycastTarget is on.
+// An Image, RawImage or Text whose raycastTarget is on.
 bool IsRaycastTarget(const Component& graphic);
 
-// A shown graphic (Image or Text) and the canvas layer it is drawn in.
+// A shown graphic (Image, RawImage or Text) and the canvas layer it is drawn in.
 struct UiGraphic {
   Component* graphic = nullptr;
   Canvas* canvas = nullptr;  // the canvas whose sortingOrder places it

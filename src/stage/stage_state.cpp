@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "aids/drawing_manager.h"
+#include "aids/memo_controller.h"
 #include "home/home_scene_manager.h"
 #include "home/stage_select_cell_view.h"
 #include "platform/engine.h"
@@ -95,6 +97,19 @@ platform::Json StageStateJson(platform::Engine& engine) {
     const TutorialController* tutorial = TutorialOf(*stage);
     state["tutorial"] =
         tutorial && tutorial->IsShown() ? platform::Json(tutorial->CurrentPage()) : platform::Json(nullptr);
+    // The memo pad: shown or not, the page shown (from 1) and each page's
+    // undo and redo depths.
+    if (const MemoController* memo = engine.FindObjectOfType<MemoController>(true)) {
+      platform::Json pages = platform::Json::array();
+      for (int i = 0; i < MemoController::kPageCount; ++i) {
+        const DrawingManager* page = memo->Page(i);
+        const DrawingSurface* surface = page ? page->Surface() : nullptr;
+        pages.push_back({{"undo", surface ? surface->UndoDepth() : 0}, {"redo", surface ? surface->RedoDepth() : 0}});
+      }
+      state["memo"] = {{"shown", memo->IsMemoShown()}, {"page", memo->LastSelectedPageIndex() + 1}, {"pages", pages}};
+    } else {
+      state["memo"] = nullptr;
+    }
   }
   if (const HomeSceneManager* home = engine.FindObjectOfType<HomeSceneManager>()) {
     platform::Json catalogue = platform::Json::array();

@@ -10,6 +10,7 @@
 //   press PATH / release PATH
 //   drag PATH 120 0          press at the object's centre, move by (dx, dy)
 //                            in a few steps, release there (sliders, scrolling)
+//   stroke PATH 0.2 0.5 0.8 0.5  draw through points of the object's rectangle
 //   tap-item key_a           tap the inventory cell of an item
 //   tap-stage K01_Atelier    tap the home catalogue's cell of a stage
 //   back                     the back key (Escape)
@@ -62,6 +63,13 @@ struct Drag {
   float dx = 0.0f;
   float dy = 0.0f;
 };
+// A finger drawn through points of an object's rectangle, given as
+// fractions of its width and height from its lower-left corner: down at the
+// first, one move a frame to each further point, up at the last.
+struct Stroke {
+  std::string path;
+  std::vector<glm::vec2> points;
+};
 struct TapItem {
   std::string itemId;
 };
@@ -104,8 +112,8 @@ struct Expect {
   std::string what;
   std::vector<std::string> args;
 };
-using Action = std::variant<NewGame, Continue, Touch, Drag, TapItem, TapStage, Back, ReadStory, Wait, Step, Settle,
-                            Print, Clock, Screenshot, Expect, Focus, CollectMission, CollectAllMissions>;
+using Action = std::variant<NewGame, Continue, Touch, Drag, Stroke, TapItem, TapStage, Back, ReadStory, Wait, Step,
+                            Settle, Print, Clock, Screenshot, Expect, Focus, CollectMission, CollectAllMissions>;
 }  // namespace walk
 
 // Where a run's input goes and how its frames pass.

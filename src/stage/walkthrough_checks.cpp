@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "aids/drawing_manager.h"
+#include "aids/memo_controller.h"
 #include "home/home_scene_manager.h"
 #include "home/stage_select_cell_view.h"
 #include "platform/bounded_json.h"
@@ -66,7 +68,27 @@ constexpr CheckSpec kChecks[] = {
     {"mission", 2, 2, "expect mission ID locked|unlocked|received"},
     {"coins", 1, 1, "expect coins N"},
     {"badge-row", 3, 3, "expect badge-row GROUP_ID SHOWN NEW (each gold,silver,bronze or none)"},
+    // The memo pad.
+    {"memo", 1, 1, "expect memo shown|hidden"},
+    {"memo-pixel", 4, 4, "expect memo-pixel PAGE X Y transparent|black|red|blue|yellow"},
 };
+
+// The memo pad's words for the colours its pages hold (RGBA8).
+std::optional<std::uint32_t> MemoColourOf(const std::string& word) {
+  if (word == "transparent") return 0x00000000u;
+  if (word == "black") return 0x000000FFu;
+  if (word == "red") return 0xFF0000FFu;
+  if (word == "blue") return 0x0000FFFFu;
+  if (word == "yellow") return 0xFFEB04FFu;
+  return std::nullopt;
+}
+
+std::string MemoColourName(std::uint32_t rgba) {
+  for (const char* word : {"transparent", "black", "red", "blue", "yellow"}) {
+    if (MemoColourOf(word) == rgba) return word;
+  }
+  return fmt::format("#{:08X}", rgba);
+}
 
 bool ParseWholeNumber(const std::string& text, int& value) {
   const char* end = text.data() + text.size();
@@ -227,7 +249,37 @@ class Checker {
       if (IsRecordEarned(LoadRecordList(_engine.Saves()), a[1])) return true;
       return Fail("expected record " + a[1] + " earned, found it not earned");
     }
+    if (what == "memo" || what == "memo-pixel") return ExpectMemo(a);
     return std::nullopt;
+  }
+
+  // The memo screen and the pixels of its pages (PAGE from 1, X and Y in
+  // texture pixels from the bottom-left).
+  bool ExpectMemo(const std::vector<std::string>& a) {
+    const MemoController* memo = _engine.FindObjectOfType<MemoController>(true);
+    if (!memo) return Fail("the scene has no MemoController");
+    if (a[0] == "memo") {
+      const std::string actual = memo->IsMemoShown() ? "shown" : "hidden";
+      return actual == a[1] || Fail("expected memo " + a[1] + ", found " + actual);
+    }
+    int page = 0;
+    int x = 0;
+    int y = 0;
+    ParseWholeNumber(a[1], page);
+    ParseWholeNumber(a[2], x);
+    ParseWholeNumber(a[3], y);
+    const DrawingManager* manager = memo->Page(page - 1);
+    if (!manager) return Fail(fmt::format("the memo has no page {}", page));
+    const DrawingSurface* surface = manager->Surface();
+    // A page never shown holds nothing yet.
+    std::uint32_t rgba = 0;
+    if (surface) {
+      const std::uint8_t* p = surface->Texture()->PixelAt(x, y);
+      rgba = static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+             static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+    }
+    if (MemoColourOf(a[4]) == rgba) return true;
+    return Fail(fmt::format("expected memo-pixel {} {} {} {}, found {}", page, x, y, a[4], MemoColourName(rgba)));
   }
 
   bool Expect(StageManager& stage, const std::vector<std::string>& a) {
@@ -410,6 +462,17 @@ std::string CheckArgumentsError(const std::vector<std::string>& args) {
     return fmt::format("usage: {}", spec->usage);
   }
   if (what == "title" && !oneOf(args[1], {"shown", "hidden"})) return fmt::format("usage: {}", spec->usage);
+  if (what == "memo" && !oneOf(args[1], {"shown", "hidden"})) return fmt::format("usage: {}", spec->usage);
+  if (what == "memo-pixel") {
+    int page = 0;
+    int x = 0;
+    int y = 0;
+    const bool fits = ParseWholeNumber(args[1], page) && page >= 1 && page <= MemoController::kPageCount &&
+                      ParseWholeNumber(args[2], x) && x >= 0 && x < DrawingSurface::kTextureSize &&
+                      ParseWholeNumber(args[3], y) && y >= 0 && y < DrawingSurface::kTextureSize &&
+                      MemoColourOf(args[4]).has_value();
+    if (!fits) return fmt::format("usage: {}, PAGE from 1 to 5, X and Y from 0 to 1023", spec->usage);
+  }
   if (what == "tutorial" && !((args.size() == 2 && args[1] == "hidden") ||
                               (args.size() == 3 && args[1] == "page" && ParseWholeNumber(args[2], number) && number >= 0))) {
     return fmt::format("usage: {}, N a page index from 0", spec->usage);

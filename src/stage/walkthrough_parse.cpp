@@ -33,6 +33,7 @@ constexpr VerbSpec kVerbs[] = {
     {"read-story", 0, 0}, {"clock", 1, 2},
     // missions and the application's focus
     {"focus", 1, 1}, {"collect-mission", 1, 1}, {"collect-all-missions", 0, 0},
+    {"stroke", 3, 1 + 2 * 64},
 };
 
 // Words split at white space; a run of words in double quotes ("Master Cell
@@ -85,6 +86,22 @@ std::variant<walk::Action, std::string> MakeAction(const std::string& verb, std:
       return std::string("\"drag\" needs a path and a distance in screen pixels: drag PATH DX DY");
     }
     return Drag{Unquoted(args[0]), static_cast<float>(dx), static_cast<float>(dy)};
+  }
+  if (verb == "stroke") {
+    Stroke stroke{Unquoted(args[0]), {}};
+    bool fits = args.size() % 2 == 1;
+    for (std::size_t i = 1; fits && i + 1 < args.size(); i += 2) {
+      double x = 0.0;
+      double y = 0.0;
+      fits = ParseNumber(args[i], x) && ParseNumber(args[i + 1], y) && std::abs(x) <= 10.0 && std::abs(y) <= 10.0;
+      stroke.points.emplace_back(static_cast<float>(x), static_cast<float>(y));
+    }
+    if (!fits) {
+      return std::string(
+          "\"stroke\" needs a path and one or more points as fractions of its rectangle (from -10 to 10): "
+          "stroke PATH X1 Y1 X2 Y2 ...");
+    }
+    return stroke;
   }
   if (verb == "tap-stage") return TapStage{args[0]};
   if (verb == "clock") {

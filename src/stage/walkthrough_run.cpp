@@ -275,6 +275,26 @@ class Runner {
     Frames(1);
     return true;
   }
+  // Down at the first point of the object's rectangle, a move a frame to
+  // each further point, up at the last: a finger drawing a line.
+  bool Do(const walk::Stroke& a) {
+    platform::GameObject* object = _engine.Find(a.path);
+    if (!object) return Fail("no object at \"" + a.path + "\"");
+    const platform::RectTransform* rect = object->GetComponent<platform::RectTransform>();
+    if (!rect) return Fail("\"" + a.path + "\" has no screen rectangle to draw on");
+    const platform::UiRect r = rect->ScreenRect();
+    const auto at = [&](glm::vec2 f) { return glm::vec2(r.x + f.x * r.width, r.y + f.y * r.height); };
+    _driver.Pointer({platform::PointerEventType::Down, at(a.points.front()), 0});
+    Frames(1);
+    for (std::size_t i = 1; i < a.points.size(); ++i) {
+      _driver.Pointer({platform::PointerEventType::Move, at(a.points[i]), 0});
+      Frames(1);
+    }
+    _driver.Pointer({platform::PointerEventType::Up, at(a.points.back()), 0});
+    _pressed = {};
+    Frames(1);
+    return true;
+  }
   bool Do(const walk::TapItem& a) {
     StageManager* stage = Stage();
     if (!stage) return Fail("the scene has no StageManager");

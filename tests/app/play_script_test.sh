@@ -53,3 +53,84 @@ SDL_VIDEODRIVER=x11 xvfb-run -a "$kestrova" play --content "$content" --packages
 "$kestrova" run --content "$content" --packages "$packages" --save "$work/resume" --scene K01_Atelier \
   --device-language English --script "$content/walkthroughs/K01_Atelier.resume2.walk" > /dev/null 2> "$work/resume2.log" ||
   fail "$work/resume2.log" "the saved game did not survive the window (second half failed)"
+
+# The memo pad in the window: on a save folder where the player has unlocked
+# it, the stroke is drawn with mouse drags on the window's event queue,
+# undone and redone; the screenshots show the stroke, then the paper, then
+# the stroke again.
+memo="$work/memo"
+mkdir -p "$memo/shots"
+printf 'step 5\n' > "$work/settle.walk"
+play "$memo/save" --scene K01_Atelier --script "$work/settle.walk" > /dev/null 2> "$memo/first.log" ||
+  fail "$memo/first.log" "the atelier did not open for the memo"
+python3 - "$memo/save/f_system.es3" <<'PY' || { echo "could not unlock the memo in the save folder" >&2; exit 1; }
+import json, sys
+path = sys.argv[1]
+doc = json.load(open(path))
+found = False
+for entry in doc["entries"].values():
+    if isinstance(entry.get("value"), dict) and "systemAvailableMemo" in entry["value"]:
+        entry["value"]["systemAvailableMemo"] = True
+        found = True
+assert found, "no system record"
+json.dump(doc, open(path, "w"))
+PY
+(cd "$memo/shots" && play "$memo/save" --scene K01_Atelier --script "$walk/K01_Atelier.memo.walk") \
+  > "$memo/memo.out" 2> "$memo/memo.log" || fail "$memo/memo.log" "the memo walkthrough in the window failed"
+grep -q '^played .*K01_Atelier.memo.walk in the window' "$memo/memo.out" || {
+  echo "the memo walkthrough did not play in the window" >&2; exit 1; }
+# The stroke's middle point (the board's (0.5, 0.6)) is dark ink in the
+# pictures with the stroke and light paper in the one after the undo.
+python3 - "$memo/shots" <<'PY' || exit 1
+import struct, sys, zlib
+
+def read_png(path):
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path + " is not a PNG"
+    pos, idat = 8, b""
+    while pos < len(data):
+        length, tag = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if tag == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and colour in (2, 6), path + ": not 8-bit RGB(A)"
+        elif tag == b"IDAT":
+            idat += body
+        pos += 12 + length
+    bpp = 4 if colour == 6 else 3
+    raw, stride, rows, prev = zlib.decompress(idat), width * bpp, [], bytearray(width * bpp)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+            if kind == 1: line[i] = (line[i] + a) & 255
+            elif kind == 2: line[i] = (line[i] + b) & 255
+            elif kind == 3: line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
+        prev = line
+    return width, height, bpp, rows
+
+def luma_at(path, x, y):
+    """The darkest luma in a 3 x 3 patch around logical point (x, y), origin bottom-left."""
+    width, height, bpp, rows = read_png(path)
+    px, py = round(x / 480 * width), round((1 - y / 800) * height)
+    values = []
+    for dy in (-1, 0, 1):
+        for dx in (-1, 0, 1):
+            r, g, b = rows[py + dy][(px + dx) * bpp:(px + dx) * bpp + 3]
+            values.append((r * 299 + g * 587 + b * 114) // 1000)
+    return min(values)
+
+folder = sys.argv[1]
+# The board: 430 x 430 with its centre at (240, 420); the point (0.5, 0.6) of it.
+point = (240, 420 - 215 + 0.6 * 430)
+drawn, undone, redone = (luma_at(f"{folder}/memo-{n}.png", *point) for n in ("drawn", "undone", "redone"))
+if not (drawn < 80 and redone < 80 and undone > 180):
+    sys.exit(f"the stroke's point has luma {drawn} drawn, {undone} undone, {redone} redone "
+             "(expected dark, light, dark)")
+PY

@@ -488,3 +488,50 @@ TEST_F(UiRendererTest, CamerasDrawTheScreenAndTheRenderTexturesImagesShow) {
 
 }  // namespace
 }  // namespace kestrova::desktop
+
+namespace kestrova::desktop {
+namespace {
+
+// A raw image shows its CPU texture (row 0 at the bottom, transparent where
+// nothing is set) over what lies behind it, and a changed texture is shown
+// at the next draw; an unchanged one is not uploaded again.
+TEST_F(UiRendererTest, ARawImageShowsItsTextureAndUploadsItOnlyWhenItChanged) {
+  GameObject& canvas = AddCanvas("Canvas");
+  AddImage(canvas, "Background", {0, 0}, {1, 1}, kBlue);
+  // The lower half of the screen: 480 x 400 logical pixels for a 4 x 4 texture.
+  auto& raw = AddRect(canvas, "Memo", {0, 0}, {1, 0.5f}).AddComponent<platform::RawImage>();
+  auto texture = std::make_shared<platform::Texture2D>(4, 4);
+  const auto set = [&](int x, int y, std::uint32_t rgba) {
+    std::uint8_t* p = texture->PixelAt(x, y);
+    p[0] = static_cast<std::uint8_t>(rgba >> 24);
+    p[1] = static_cast<std::uint8_t>(rgba >> 16);
+    p[2] = static_cast<std::uint8_t>(rgba >> 8);
+    p[3] = static_cast<std::uint8_t>(rgba);
+  };
+  set(0, 0, 0xFF0000FFu);  // the lower-left texel red
+  texture->Apply();
+  raw.texture = texture;
+
+  platform::Texture picture = Draw("raw_image");
+  // Texel (0, 0) covers logical x 0..120, y 0..100; points towards the
+  // picture's corners, where filtering reads that texel alone.
+  EXPECT_TRUE(Near(At(picture, 30, 25), kRed));
+  EXPECT_TRUE(Near(At(picture, 450, 375), kBlue)) << "a transparent texel hid the background";
+  EXPECT_TRUE(Near(At(picture, 240, 600), kBlue));
+
+  // Unchanged: drawn again without an upload.
+  const std::uint64_t uploads = _renderer->RawUploadCount();
+  EXPECT_EQ(uploads, 1u);
+  set(3, 3, 0x00FF00FFu);  // changed but not applied: not shown yet
+  picture = Draw("");
+  EXPECT_TRUE(Near(At(picture, 450, 375), kBlue));
+  EXPECT_EQ(_renderer->RawUploadCount(), uploads);
+  texture->Apply();
+  texture->Apply();  // two changes in one frame: still one upload
+  picture = Draw("");
+  EXPECT_TRUE(Near(At(picture, 450, 375), kGreen));
+  EXPECT_EQ(_renderer->RawUploadCount(), uploads + 1);
+}
+
+}  // namespace
+}  // namespace kestrova::desktop

@@ -90,6 +90,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadLineCase{"ClockNoSuchDay", "clock 2027-02-30 10:00:00",
                     "\"clock\" needs a local date and time: clock YYYY-MM-DD HH:MM:SS"},
         BadLineCase{"DragNan", "drag Canvas/Knob nan 0", "\"drag\" needs a path and a distance in screen pixels: drag PATH DX DY"},
+        // The memo pad's stroke and checks.
+        BadLineCase{"StrokeHalfAPoint", "stroke Memo/Area 0.1 0.2 0.3",
+                    "\"stroke\" needs a path and one or more points as fractions of its rectangle (from -10 to 10): "
+                    "stroke PATH X1 Y1 X2 Y2 ..."},
+        BadLineCase{"StrokeFarOff", "stroke Memo/Area 0.1 0.2 30 0.5",
+                    "\"stroke\" needs a path and one or more points as fractions of its rectangle (from -10 to 10): "
+                    "stroke PATH X1 Y1 X2 Y2 ..."},
+        BadLineCase{"StrokeWithoutPoints", "stroke Memo/Area", "\"stroke\" takes 3 to 129 argument(s), got 1"},
+        BadLineCase{"MemoUnknownState", "expect memo open", "usage: expect memo shown|hidden"},
+        BadLineCase{"MemoPixelPageSix", "expect memo-pixel 6 0 0 black",
+                    "usage: expect memo-pixel PAGE X Y transparent|black|red|blue|yellow, PAGE from 1 to 5, X and Y "
+                    "from 0 to 1023"},
+        BadLineCase{"MemoPixelOffThePage", "expect memo-pixel 1 1024 0 black",
+                    "usage: expect memo-pixel PAGE X Y transparent|black|red|blue|yellow, PAGE from 1 to 5, X and Y "
+                    "from 0 to 1023"},
+        BadLineCase{"MemoPixelUnknownColour", "expect memo-pixel 1 0 0 green",
+                    "usage: expect memo-pixel PAGE X Y transparent|black|red|blue|yellow, PAGE from 1 to 5, X and Y "
+                    "from 0 to 1023"},
         BadLineCase{"LongUnknownActionIsQuotedInPart",
                     "tapxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
                     "unknown action \"tapxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\""},

@@ -146,4 +146,24 @@ flock "$work/held/kestrova.lock" "$kestrova" run --content "$content" --packages
 [ "$status" -eq 3 ] || { echo "a held save folder: exit status $status, expected 3" >&2; exit 1; }
 grep -q "is in use by another Kestrova process" "$work/held.log" || { cat "$work/held.log" >&2; exit 1; }
 [ "$(ls "$work/held")" = "kestrova.lock" ] || { echo "a held save folder was written to" >&2; ls "$work/held" >&2; exit 1; }
-echo "walkthrough: fixture (2 halves), puzzle stage (to the clear; its menu; 2 halves; its title in 3 runs), atelier (to the clear, and again on its save; Japanese texts; 2 halves) and example stage played, a damaged save survived (and told on the title), a held save folder refused, 6 bad inputs refused"
+# The puzzle stage's memo pad, on a save folder where the player unlocked it
+# (the first run makes the system record, the memo is switched on in it).
+printf 'step 5\n' > "$work/five-frames.walk"
+puzzles "$work/puzzles-memo" English --script "$work/five-frames.walk" > /dev/null 2> "$work/puzzles-memo0.log" || {
+  grep -v '^\[info\]' "$work/puzzles-memo0.log" >&2; echo "the puzzle stage did not open for the memo" >&2; exit 1; }
+python3 - "$work/puzzles-memo/f_system.es3" <<'PY' || { echo "could not unlock the memo in the save folder" >&2; exit 1; }
+import json, sys
+path = sys.argv[1]
+doc = json.load(open(path))
+records = [e["value"] for e in doc["entries"].values() if isinstance(e.get("value"), dict) and "systemAvailableMemo" in e["value"]]
+assert records, "no system record"
+for record in records:
+    record["systemAvailableMemo"] = True
+json.dump(doc, open(path, "w"))
+PY
+puzzles "$work/puzzles-memo" English --script "$content/walkthroughs/S02_Puzzles.memo.walk" > /dev/null \
+  2> "$work/puzzles-memo.log" || {
+  grep -v '^\[info\]' "$work/puzzles-memo.log" >&2; echo "the puzzle stage's memo failed" >&2; exit 1; }
+
+echo "walkthrough: fixture (2 halves), puzzle stage (to the clear; its menu; 2 halves; its title in 3 runs; its memo pad), atelier (to the clear, and again on its save; Japanese texts; 2 halves) and example stage played, a damaged save survived (and told on the title), a held save folder refused, 6 bad inputs refused"
+
