@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "aids/hint_controller.h"
 #include "home/home_scene_manager.h"
 #include "home/stage_select_cell_view.h"
 #include "platform/bounded_json.h"
@@ -60,6 +61,11 @@ constexpr CheckSpec kChecks[] = {
     {"catalogue", 2, 3, "expect catalogue STAGE_ID cleared|playing|new|none|unavailable [gold,silver,bronze|none]"},
     {"title", 1, 1, "expect title shown|hidden"},
     {"tutorial", 1, 2, "expect tutorial page N|hidden"},
+    // hints
+    {"hint", 1, 1, "expect hint ID|none"},
+    {"hint-current", 1, 1, "expect hint-current ID|none"},
+    {"hint-page", 1, 1, "expect hint-page hint|answer|hidden"},
+    {"hint-unlocked", 2, 2, "expect hint-unlocked ID hint|answer|both|none"},
 };
 
 bool ParseWholeNumber(const std::string& text, int& value) {
@@ -267,6 +273,9 @@ class Checker {
       if (actual == wanted) return true;
       return Fail("expected tutorial " + wanted + ", found " + actual);
     }
+    if (what == "hint" || what == "hint-current" || what == "hint-page" || what == "hint-unlocked") {
+      return ExpectHint(stage, a);
+    }
     return Fail("unknown check \"" + platform::Excerpt(what) + "\"");
   }
 
@@ -293,6 +302,42 @@ class Checker {
       return true;
     }
     return Fail(fmt::format("expected text of {} \"{}\", found \"{}\"", a[1], wanted, *actual));
+  }
+
+  // `expect hint ID|none`: the hint the shown page holds; `expect
+  // hint-current ID|none`: the hint the hint button chose last, shown or
+  // offered for unlocking; `expect hint-page
+  // hint|answer|hidden`: which side of it shows; `expect hint-unlocked ID
+  // hint|answer|both|none`: what the stage's hints file, read fresh, unlocks.
+  bool ExpectHint(StageManager& stage, const std::vector<std::string>& a) {
+    const HintController* page = _engine.FindObjectOfType<HintController>(true);
+    const bool shown = page && page->IsHintCanvasShown();
+    std::string actual;
+    if (a[0] == "hint") {
+      actual = shown ? page->CurrentHintId() : "none";
+    } else if (a[0] == "hint-current") {
+      actual = page && !page->CurrentHintId().empty() ? page->CurrentHintId() : "none";
+    } else if (a[0] == "hint-page") {
+      actual = !shown ? "hidden" : page->LastSelectedDisplay() == 1 ? "answer" : "hint";
+    } else {
+      const auto saved = _engine.Saves().Load<std::vector<SaveHint>>(AppProperty::Define::STR_HINTS,
+                                                                     stage.HintFileName());
+      bool hint = false;
+      bool answer = false;
+      if (saved) {
+        for (const SaveHint& entry : *saved) {
+          if (entry.hintId != a[1]) continue;
+          hint = entry.unlockHint;
+          answer = entry.unlockAnswer;
+          break;
+        }
+      }
+      actual = hint && answer ? "both" : hint ? "hint" : answer ? "answer" : "none";
+      if (actual == a[2]) return true;
+      return Fail("expected hint-unlocked " + a[1] + " " + a[2] + ", found " + actual);
+    }
+    if (actual == a[1]) return true;
+    return Fail("expected " + a[0] + " " + a[1] + ", found " + actual);
   }
 
   // `expect setting NAME VALUE`: a field of the settings record as saved.
