@@ -45,13 +45,14 @@ def templates():
                             "anchoredPosition": [0, 0], "sizeDelta": [-40, -20]},
                            ui_text("", 22, INK)]),
     ])
-    # Room pictures are 384 x 512 screenshots; the mark sits on the grid of
-    # the stage's mark positions, from the picture's centre.
+    # Room pictures are screenshots of the 480 x 800 screen, shown 512 high;
+    # the mark sits on the grid of the stage's mark positions, from the
+    # picture's centre.
     image_cell = obj("ImageCell", comps=[top_stretch(542), {"type": "HintImageCellView",
                                                             "_image": TEMPLATES + "/ImageCell/Picture",
                                                             "_markImage": TEMPLATES + "/ImageCell/Picture/Mark"}],
                      children=[
-        obj("Picture", comps=[rect((0, 0), (384, 512)), image((1, 1, 1, 1), raycast=False)], children=[
+        obj("Picture", comps=[rect((0, 0), (307, 512)), image((1, 1, 1, 1), raycast=False)], children=[
             obj("Mark", active=False, comps=[
                 rect((0, 0), (96, 96)),
                 image((0.9, 0.1, 0.1, 0.9), "mark", raycast=False)]),

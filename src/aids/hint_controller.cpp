@@ -485,14 +485,14 @@ float HintTextCellView::MeasureHeight(const std::string& text, int fontSize, flo
   platform::TextLayoutOptions options;
   options.fontSize = fontSize;
   options.maxWidth = static_cast<int>(std::floor(width));
-  // Without the window's fonts: Latin letters at about half the size,
-  // wide characters at the full size, lines a quarter taller than the size.
+  // Without the window's fonts: Latin letters at half the size, wide
+  // characters at the full size, lines a tenth taller than the size.
   options.measure = [](std::u32string_view run, int size) {
     int advance = 0;
-    for (char32_t c : run) advance += c < 0x2E80 ? (size * 11 + 10) / 20 : size;
+    for (char32_t c : run) advance += c < 0x2E80 ? (size + 1) / 2 : size;
     return advance;
   };
-  options.metrics = [](int size) { return platform::FontMetrics{(size * 5 + 3) / 4, size}; };
+  options.metrics = [](int size) { return platform::FontMetrics{(size * 11 + 5) / 10, size}; };
   return static_cast<float>(platform::LayoutText(text, options).height);
 }
 
