@@ -125,6 +125,8 @@ int main(int argc, char** argv) {
   auto* checkCommand = app.add_subcommand("check", "Check scene files: every error with its file and JSON path");
   checkCommand->add_option("--content", checkContent, "Content folder")->required()->check(CLI::ExistingDirectory);
   checkCommand->add_option("--scene", checkScenes, "Scenes to check (default: every scene of the folder)");
+  std::filesystem::path checkPackages;
+  checkCommand->add_option("--packages", checkPackages, "Packaged data folder of the stage packages (default: content/packages)");
 
   std::filesystem::path packFrom, packOut;
   std::string packStage;
@@ -146,7 +148,7 @@ int main(int argc, char** argv) {
     return kestrova::app::RunDemo(demo, std::cout);
   }
   if (packCommand->parsed()) return kestrova::app::PackStage(packFrom, packStage, packOut, std::cout, std::cerr);
-  if (checkCommand->parsed()) return kestrova::app::CheckScenes(checkContent, checkScenes, std::cout, std::cerr);
+  if (checkCommand->parsed()) return kestrova::app::CheckScenes(checkContent, checkScenes, std::cout, std::cerr, checkPackages);
   if (playCommand->parsed()) {
     play.saveFolder = playSave.empty() ? kestrova::platform::DefaultSaveFolder() : std::filesystem::path(playSave);
     return kestrova::app::PlayScene(play, std::cout, std::cerr);

@@ -210,7 +210,7 @@ std::optional<std::vector<Walkthrough>> ReadScripts(const std::vector<std::files
 }
 
 int CheckScenes(const std::filesystem::path& contentFolder, const std::vector<std::string>& scenes,
-                std::ostream& out, std::ostream& err) {
+                std::ostream& out, std::ostream& err, const std::filesystem::path& packagedDataFolder) {
   std::vector<std::string> names = scenes;
   if (names.empty()) {
     std::error_code ec;
@@ -232,7 +232,7 @@ int CheckScenes(const std::filesystem::path& contentFolder, const std::vector<st
   for (const auto& name : names) {
     // Each scene in an engine of its own, so one scene's objects cannot
     // satisfy another's references.
-    platform::Engine engine(platform::EngineSettings{contentFolder, scratch},
+    platform::Engine engine(platform::EngineSettings{contentFolder, scratch, packagedDataFolder},
                             std::make_unique<platform::FixedDeviceInfo>("English"));
     RegisterGameComponents(engine.Registry());
     if (engine.LoadScene(name)) {

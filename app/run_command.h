@@ -71,8 +71,9 @@ std::optional<std::vector<Walkthrough>> ReadScripts(const std::vector<std::files
                                                     std::ostream& err);
 
 // Loads each scene (all of contentFolder/scenes when `scenes` is empty) and
-// reports every problem; returns 0 when all load.
+// reports every problem; returns 0 when all load. Stage packages come from
+// `packagedDataFolder` (empty: contentFolder/packages).
 int CheckScenes(const std::filesystem::path& contentFolder, const std::vector<std::string>& scenes,
-                std::ostream& out, std::ostream& err);
+                std::ostream& out, std::ostream& err, const std::filesystem::path& packagedDataFolder);
 
 }  // namespace kestrova::app

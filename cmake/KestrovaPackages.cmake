@@ -55,6 +55,35 @@ function(kestrova_add_content_packages packer)
         # The manifests are rewritten whenever the generators run.
         set(stage_depends kestrova_generated ${KESTROVA_GENERATED_DIR}/sounds.txt ${KESTROVA_GENERATED_DIR}/pictures.txt)
       endif()
+      # A stage with content/walkthroughs/<stage>.rooms.walk gets its room
+      # pictures (for its hint page) drawn by the build: the package is first
+      # packed without them, the walkthrough takes a `screenshot` in each room
+      # on that package (its pictures written into a copy of the folder), and
+      # the copy with the pictures is packed as the stage's package.
+      set(rooms_walk ${PROJECT_SOURCE_DIR}/content/walkthroughs/${stage}.rooms.walk)
+      if(EXISTS ${rooms_walk})
+        set(base_dir ${PROJECT_BINARY_DIR}/package-base)
+        set(with_rooms ${PROJECT_BINARY_DIR}/package-rooms/${stage})
+        set(room_saves ${PROJECT_BINARY_DIR}/package-rooms-saves/${stage})
+        set(base_src ${PROJECT_BINARY_DIR}/package-base-src/${stage})
+        # The base package leaves the hint table out: it would name the
+        # pictures not drawn yet.
+        list(APPEND stage_commands
+          COMMAND ${CMAKE_COMMAND} -E rm -rf ${base_src}
+          COMMAND ${CMAKE_COMMAND} -E copy_directory ${pack_from} ${base_src}
+          COMMAND ${CMAKE_COMMAND} -E rm -f ${base_src}/generated.txt ${base_src}/hints.txt
+          COMMAND ${packer} pack --from ${base_src} --stage ${stage} --out ${base_dir}/Android
+          COMMAND ${CMAKE_COMMAND} -E rm -rf ${with_rooms} ${room_saves}
+          COMMAND ${CMAKE_COMMAND} -E copy_directory ${pack_from} ${with_rooms}
+          COMMAND ${CMAKE_COMMAND} -E rm -f ${with_rooms}/generated.txt
+          COMMAND ${CMAKE_COMMAND} -E make_directory ${with_rooms}/rooms
+          COMMAND ${CMAKE_COMMAND} -E chdir ${with_rooms} ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+                  SDL_AUDIODRIVER=dummy $<TARGET_FILE:${packer}> run --content ${PROJECT_SOURCE_DIR}/content
+                  --packages ${base_dir} --save ${room_saves} --scene ${stage} --device-language English
+                  --script ${rooms_walk} --render)
+        set(pack_from ${with_rooms})
+        list(APPEND stage_depends ${rooms_walk} ${PROJECT_SOURCE_DIR}/content/scenes/${stage}.scene.json)
+      endif()
       add_custom_command(OUTPUT ${output}
         ${stage_commands}
         COMMAND ${packer} pack --from ${pack_from} --stage ${stage} --out ${KESTROVA_PACKAGES_DIR}/Android

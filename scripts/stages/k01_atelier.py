@@ -28,6 +28,7 @@ import mission_panels
 from memo_panels import draw_memo_pictures, with_memo
 from panels import (CENTERED, MENU, Picture, circle, dialogs, draw_menu_pictures, image, label, menu_canvas, minus,
                     obj, polygon, r3, rect, rectangle, ring, stretch, ui_text, union)
+from hint_panels import with_hints
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 STAGE = "K01_Atelier"
@@ -1551,7 +1552,7 @@ def sound():
 
 def scene():
     start_position, start_rotation = world_pose("DoorWall", ROOM_VIEW)
-    return {"format": "kestrova-scene", "version": 1, "objects": mission_panels.add_to_stage(with_memo(with_menu([
+    return {"format": "kestrova-scene", "version": 1, "objects": mission_panels.add_to_stage(with_hints(with_memo(with_menu([
         obj("Main Camera", start_position, start_rotation,
             comps=[{"type": "Camera", "farClipPlane": 20}, {"type": "PhysicsRaycaster"}]),
         obj("Item Camera", (100, 0, -3), comps=[{"type": "Camera", "enabled": False, "targetTexture": "item",
@@ -1573,7 +1574,7 @@ def scene():
                                 {"type": "MotFader", "ShouldBlockRaycasts": True}])]),
         sound(),
         stage_manager(),
-    ])))}
+    ]))))}
 
 
 # ---------------------------------------------------------------- the menu panel

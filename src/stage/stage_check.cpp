@@ -83,6 +83,8 @@ std::vector<std::string> FindStageProblems(const platform::Engine& engine) {
   };
 
   for (const StageManager* manager : AllComponents<StageManager>(engine)) {
+    // The hint table's bad lines, as the stage's load found them.
+    for (const std::string& problem : manager->GetHintItems().Problems()) problems.push_back(problem);
     checkRoom(*manager, "_defaultRoomId", manager->DefaultRoomId());
   }
   for (const RoomInfo* info : roomInfos) {

@@ -28,6 +28,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "aids/hint_items.h"
 #include "coins/coin_types.h"
 #include "constants/app_property.h"
 #include "platform/animator.h"
@@ -438,6 +439,11 @@ class StageManager : public SceneSingleton<StageManager> {
     _progress.UnlockAllHintsAndAnswers(hintTableIds);
   }
   void SaveProcessForHints() { _progress.SaveProcessForHints(); }
+  // The stage's hint table, read from its package when the stage loads.
+  const HintItems& GetHintItems() const { return _hintItems; }
+  HintItems& GetHintItems() { return _hintItems; }
+  // Unlocks every hint and answer of the stage's hint table.
+  void UnlockAllHintsAndAnswers() { _progress.UnlockAllHintsAndAnswers(_hintItems.HintIds()); }
   std::optional<std::string> LoadSavedRoomId() const { return _progress.LoadSavedRoomId(); }
   std::string StageFileName() const { return _progress.StageFileName(); }
   std::string HintFileName() const { return _progress.HintFileName(); }
@@ -620,6 +626,8 @@ class StageManager : public SceneSingleton<StageManager> {
 
   // ---- the progress lists, object actions and condition tests ----
   StageProgress _progress;
+  // ---- the hint table of the stage's package ----
+  HintItems _hintItems;
 };
 
 }  // namespace kestrova

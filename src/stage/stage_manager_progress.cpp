@@ -2,6 +2,8 @@
 // the running stage when the scene wakes, and loading it.
 #include "stage/stage_manager.h"
 
+#include "aids/stage_hint_checks.h"
+#include "home/asset_bundle_manager.h"
 #include "platform/engine.h"
 
 namespace kestrova {
@@ -16,6 +18,8 @@ void StageManager::InitProcess() {
 
 void StageManager::LoadProcess() {
   _progress.Load();
+  const std::string bundle = StagePackageName(kAssetBundlePrefix, _seriesAndStageId);
+  _hintItems.InitProcess(bundle, StageHintChecks(GetEngine(), bundle));
   RefreshItemListView();
   HideRoomName();
 }

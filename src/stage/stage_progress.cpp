@@ -85,7 +85,7 @@ void StageProgress::Load() {
   LoadListIfStored(store, STR_GIMMICKS, stageFile, _saveGimmickList);
   // Unlocked hints outlive a restart of the stage: the hint file has its own name.
   LoadListIfStored(store, STR_HINTS, HintFileName(), _saveHintList);
-  // The stage's hint table is built here once the hint screen exists.
+  // The stage's hint table is built by the stage manager right after (HintItems).
   _saveRecordList = LoadRecordList(store);
   _saveSendDataList = LoadSendDataList(store);
 }

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "aids/drawing_manager.h"
+#include "aids/hint_controller.h"
 #include "aids/memo_controller.h"
 #include "home/home_scene_manager.h"
 #include "home/stage_select_cell_view.h"
@@ -71,6 +72,11 @@ constexpr CheckSpec kChecks[] = {
     // The memo pad.
     {"memo", 1, 1, "expect memo shown|hidden"},
     {"memo-pixel", 4, 4, "expect memo-pixel PAGE X Y transparent|black|red|blue|yellow"},
+    // hints
+    {"hint", 1, 1, "expect hint ID|none"},
+    {"hint-current", 1, 1, "expect hint-current ID|none"},
+    {"hint-page", 1, 1, "expect hint-page hint|answer|hidden"},
+    {"hint-unlocked", 2, 2, "expect hint-unlocked ID hint|answer|both|none"},
 };
 
 // The memo pad's words for the colours its pages hold (RGBA8).
@@ -338,6 +344,9 @@ class Checker {
       if (actual == wanted) return true;
       return Fail("expected tutorial " + wanted + ", found " + actual);
     }
+    if (what == "hint" || what == "hint-current" || what == "hint-page" || what == "hint-unlocked") {
+      return ExpectHint(stage, a);
+    }
     return Fail("unknown check \"" + platform::Excerpt(what) + "\"");
   }
 
@@ -364,6 +373,42 @@ class Checker {
       return true;
     }
     return Fail(fmt::format("expected text of {} \"{}\", found \"{}\"", a[1], wanted, *actual));
+  }
+
+  // `expect hint ID|none`: the hint the shown page holds; `expect
+  // hint-current ID|none`: the hint the hint button chose last, shown or
+  // offered for unlocking; `expect hint-page
+  // hint|answer|hidden`: which side of it shows; `expect hint-unlocked ID
+  // hint|answer|both|none`: what the stage's hints file, read fresh, unlocks.
+  bool ExpectHint(StageManager& stage, const std::vector<std::string>& a) {
+    const HintController* page = _engine.FindObjectOfType<HintController>(true);
+    const bool shown = page && page->IsHintCanvasShown();
+    std::string actual;
+    if (a[0] == "hint") {
+      actual = shown ? page->CurrentHintId() : "none";
+    } else if (a[0] == "hint-current") {
+      actual = page && !page->CurrentHintId().empty() ? page->CurrentHintId() : "none";
+    } else if (a[0] == "hint-page") {
+      actual = !shown ? "hidden" : page->LastSelectedDisplay() == 1 ? "answer" : "hint";
+    } else {
+      const auto saved = _engine.Saves().Load<std::vector<SaveHint>>(AppProperty::Define::STR_HINTS,
+                                                                     stage.HintFileName());
+      bool hint = false;
+      bool answer = false;
+      if (saved) {
+        for (const SaveHint& entry : *saved) {
+          if (entry.hintId != a[1]) continue;
+          hint = entry.unlockHint;
+          answer = entry.unlockAnswer;
+          break;
+        }
+      }
+      actual = hint && answer ? "both" : hint ? "hint" : answer ? "answer" : "none";
+      if (actual == a[2]) return true;
+      return Fail("expected hint-unlocked " + a[1] + " " + a[2] + ", found " + actual);
+    }
+    if (actual == a[1]) return true;
+    return Fail("expected " + a[0] + " " + a[1] + ", found " + actual);
   }
 
   // `expect setting NAME VALUE`: a field of the settings record as saved.

@@ -20,12 +20,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/save_store.h"
+#include "support/killing_io.h"
 #include "support/test_support.h"
 
 namespace kestrova::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using test::KilledInChild;
+using test::KillingIo;
 
 constexpr std::string_view kFile = "f_progress.es3";
 
@@ -152,61 +155,7 @@ TEST(SaveStoreCrashTest, WriterKilledAtRandomMomentsLeavesACompleteFile) {
   EXPECT_GT(roundsThatSaved, 0) << "no writer ever finished a save, so the kills proved little";
 }
 
-// File steps that kill the process at one chosen step: before the call,
-// after it, or (for a write) half way through the data.
-class KillingIo final : public SaveFileIo {
- public:
-  enum class When { Before, Inside };
-  KillingIo(int killAt, When when) : _killAt(killAt), _when(when) {}
-
-  Status WriteAndSync(const fs::path& path, std::string_view data) override {
-    if (Due()) {
-      if (_when == When::Inside) _real.WriteAndSync(path, data.substr(0, data.size() / 2));
-      ::raise(SIGKILL);
-    }
-    return _real.WriteAndSync(path, data);
-  }
-  Status Rename(const fs::path& from, const fs::path& to) override { return Step([&] { return _real.Rename(from, to); }); }
-  Status SyncDirectory(const fs::path& folder) override {
-    return Step([&] { return _real.SyncDirectory(folder); });
-  }
-  Status Remove(const fs::path& path) override { return Step([&] { return _real.Remove(path); }); }
-  ReadResult Read(const fs::path& path) override { return _real.Read(path); }
-
- private:
-  bool Due() { return _calls++ == _killAt; }
-  // A step other than a write: killed before it, or right after it.
-  template <class F>
-  Status Step(F call) {
-    const bool due = Due();
-    if (due && _when == When::Before) ::raise(SIGKILL);
-    Status status = call();
-    if (due) ::raise(SIGKILL);
-    return status;
-  }
-
-  int _calls = 0;
-  const int _killAt;
-  const When _when;
-  PosixSaveFileIo _real;
-};
-
 const std::vector<std::string> kFiles = {"f_s1_001.es3", "f_s1_001_hints.es3", "f_records.es3"};
-
-// Runs `body` in a forked child; true when the child was killed, false when
-// it ended by itself (the step to kill at was past the last one).
-bool KilledInChild(const std::function<void()>& body) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    body();
-    _exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return true;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed: " << status;
-  return false;
-}
 
 // Which of the two versions every file holds after a fresh start on the
 // folder: 1 or 2 for all of them, or -1 when they disagree or are broken.
