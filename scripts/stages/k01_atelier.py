@@ -26,6 +26,7 @@ import zlib
 
 from panels import (CENTERED, MENU, Picture, circle, dialogs, draw_menu_pictures, image, label, menu_canvas, minus,
                     obj, polygon, r3, rect, rectangle, ring, stretch, ui_text, union)
+from promotion import promotion_canvas
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 STAGE = "K01_Atelier"
@@ -1565,6 +1566,7 @@ def scene():
     ] + story_and_credits() + title_screen() + [
         tutorial_screen(),
         dialogs(),
+        promotion_canvas(),
         obj("FaderCanvas", comps=[{"type": "Canvas", "sortingOrder": 100}], children=[
             obj("Fader", comps=[stretch(), {"type": "CanvasGroup", "alpha": 1}, image((0, 0, 0, 1)),
                                 {"type": "MotFader", "ShouldBlockRaycasts": True}])]),

@@ -85,13 +85,18 @@ struct Clock {
 struct Screenshot {
   std::string file;
 };
+// Shows a panel the scene keeps hidden from the player (its object made
+// active, its Canvas enabled), for pictures the build draws.
+struct Show {
+  std::string path;
+};
 // `expect WHAT ARGS...`; the words were checked against the check's usage.
 struct Expect {
   std::string what;
   std::vector<std::string> args;
 };
 using Action = std::variant<NewGame, Continue, Touch, Drag, TapItem, TapStage, Back, ReadStory, Wait, Step, Settle,
-                            Print, Clock, Screenshot, Expect>;
+                            Print, Clock, Screenshot, Show, Expect>;
 }  // namespace walk
 
 // Where a run's input goes and how its frames pass.

@@ -31,6 +31,7 @@ constexpr VerbSpec kVerbs[] = {
     {"tap-item", 1, 1}, {"wait", 1, 1},     {"step", 1, 1},   {"settle", 0, 1}, {"print", 0, 0},
     {"expect", 2, kAnyCount}, {"screenshot", 1, 1}, {"back", 0, 0},  {"drag", 3, 3}, {"tap-stage", 1, 1},
     {"read-story", 0, 0}, {"clock", 1, 2},
+    {"show", 1, 1},
 };
 
 // Words split at white space; a run of words in double quotes ("Master Cell
@@ -97,6 +98,7 @@ std::variant<walk::Action, std::string> MakeAction(const std::string& verb, std:
     return Clock{static_cast<std::int64_t>(stamp)};
   }
   if (verb == "screenshot") return Screenshot{args[0]};
+  if (verb == "show") return Show{Unquoted(args[0])};
   if (verb == "wait" || verb == "settle") {
     if (args.empty()) return Settle{};
     if (!ParseNumber(args[0], number) || number < 0.0 || number > 3600.0) {
