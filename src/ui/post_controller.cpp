@@ -50,7 +50,7 @@ std::string CacheSharePicture(platform::Engine& engine, const std::string& pictu
   std::error_code error;
   std::ifstream in;
   if (std::filesystem::is_regular_file(picture, error)) in.open(picture, std::ios::binary);
-  if (!in) {
+  if (!in.is_open() || !in) {
     KLOG_WARN("post", "画像の読み込みに失敗: cannot read {}", picture);
     return {};
   }

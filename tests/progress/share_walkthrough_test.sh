@@ -23,10 +23,9 @@ run() {  # run NAME LANGUAGE SCRIPT...
 }
 
 # ---- the pictures: PNG files, one per language, not the same ----
-png=$'\x89PNG\r\n\x1a\n'
 for picture in "$packages/Promotion/share01.png" "$packages/Promotion/en/share01.png"; do
   [ -s "$picture" ] || fail "no share picture at $picture"
-  [ "$(head -c 8 "$picture")" = "$png" ] || fail "$picture is not a PNG file"
+  [ "$(head -c 8 "$picture" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$picture is not a PNG file"
 done
 cmp -s "$packages/Promotion/share01.png" "$packages/Promotion/en/share01.png" &&
   fail "the Japanese and English share pictures are the same"

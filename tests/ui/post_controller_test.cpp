@@ -59,9 +59,9 @@ class PostControllerTest : public ::testing::Test {
   }
   // Writes `bytes` as the promotional picture of one language.
   void WritePicture(const char* folder, const std::string& bytes) {
-    const std::filesystem::path dir = engine.PackagedDataFolder() / "Promotion" / folder;
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "share01.png", std::ios::binary) << bytes;
+    const std::filesystem::path promotion = engine.PackagedDataFolder() / "Promotion" / folder;
+    std::filesystem::create_directories(promotion);
+    std::ofstream(promotion / "share01.png", std::ios::binary) << bytes;
   }
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
