@@ -109,7 +109,9 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
     err << windowError.message << "\n";
     return windowError.failure == desktop::WindowFailure::NoDisplay ? kNoDisplayExitCode : 1;
   }
-  engine.SetShareService(std::make_unique<desktop::DesktopShareService>(engine.PackagedDataFolder()));
+  auto share = std::make_unique<desktop::DesktopShareService>(engine.PackagedDataFolder());
+  share->AllowPictureFolder(engine.TemporaryCacheFolder());
+  engine.SetShareService(std::move(share));
   InstallConsentService(engine, options.consentForm);
   if (!options.soundsFolder.empty()) {
     desktop::SdlAudioSettings audio{options.soundsFolder};

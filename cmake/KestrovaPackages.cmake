@@ -154,3 +154,43 @@ function(kestrova_add_catalogue_package runner)
     VERBATIM)
   add_custom_target(kestrova_catalogue ALL DEPENDS ${output})
 endfunction()
+
+# The share picture "share01.png" of the packaged data folder, in Promotion/
+# (Japanese) and Promotion/en/ (English): drawn by the build from <stage>'s
+# start room with its promotional panel (the game's name) shown, as
+# content/promotion/share.walk plays it on a scratch save, with
+# `<runner> run --render --screenshot`.
+#
+# kestrova_add_share_pictures(<runner> STAGE <stage>) adds the target
+# kestrova_share_pictures; call it after kestrova_add_content_packages.
+function(kestrova_add_share_pictures runner)
+  cmake_parse_arguments(ARG "" "STAGE" "" ${ARGN})
+  set(script ${PROJECT_SOURCE_DIR}/content/promotion/share.walk)
+  string(TOLOWER ${ARG_STAGE} stage_lower)
+  set(outputs)
+  foreach(language IN ITEMS Japanese English)
+    if(language STREQUAL "English")
+      set(folder ${KESTROVA_PACKAGES_DIR}/Promotion/en)
+    else()
+      set(folder ${KESTROVA_PACKAGES_DIR}/Promotion)
+    endif()
+    set(saves ${PROJECT_BINARY_DIR}/share-saves/${language})
+    set(depends ${runner} ${script} ${PROJECT_SOURCE_DIR}/content/scenes/${ARG_STAGE}.scene.json)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/content/package-src/${ARG_STAGE})
+      list(APPEND depends ${KESTROVA_PACKAGES_DIR}/Android/ab_${stage_lower})
+    endif()
+    # As for the thumbnails: a scratch save, and no leak scan under Mesa.
+    add_custom_command(OUTPUT ${folder}/share01.png
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${saves}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+      COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy
+              $<TARGET_FILE:${runner}> run --content ${PROJECT_SOURCE_DIR}/content --packages ${KESTROVA_PACKAGES_DIR}
+              --save ${saves} --scene ${ARG_STAGE} --device-language ${language} --script ${script}
+              --render --screenshot ${folder}/share01.png
+      DEPENDS ${depends}
+      COMMENT "Drawing the share picture in ${language}"
+      VERBATIM)
+    list(APPEND outputs ${folder}/share01.png)
+  endforeach()
+  add_custom_target(kestrova_share_pictures ALL DEPENDS ${outputs})
+endfunction()

@@ -29,6 +29,7 @@ from memo_panels import draw_memo_pictures, with_memo
 from panels import (CENTERED, MENU, Picture, circle, dialogs, draw_menu_pictures, image, label, menu_canvas, minus,
                     obj, polygon, r3, rect, rectangle, ring, stretch, ui_text, union)
 from hint_panels import with_hints
+from promotion import promotion_canvas
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 STAGE = "K01_Atelier"
@@ -1569,6 +1570,7 @@ def scene():
     ] + story_and_credits() + title_screen() + [
         tutorial_screen(),
         dialogs(),
+        promotion_canvas(),
         obj("FaderCanvas", comps=[{"type": "Canvas", "sortingOrder": 100}], children=[
             obj("Fader", comps=[stretch(), {"type": "CanvasGroup", "alpha": 1}, image((0, 0, 0, 1)),
                                 {"type": "MotFader", "ShouldBlockRaycasts": True}])]),

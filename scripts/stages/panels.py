@@ -187,13 +187,18 @@ def menu_canvas(tint=(1, 1, 1, 1), tutorial=None, in_stage=True):
         obj("CoinValue", comps=[rect((-45, -80), (80, 50)), ui_text("0", 24, MENU_TEXT, MIDDLE_RIGHT)]),
         menu_button(s + "/FreeCoinButton", (105, -80), (200, 56), None, "無料でコインGET", "Get Free Coin",
                     (1, 0.85, 0.45, 1), marks=["Mark"]),
-        menu_button(s + "/MissionButton", (-105, -150), (200, 56), "Mission", "ミッション", "Missions", marks=["Mark"]),
+        menu_button(s + "/MissionButton", (-140, -150) if in_stage else (-105, -150), (134, 56) if in_stage else (200, 56),
+                    "Mission", "ミッション", "Missions", marks=["Mark"]),
     ]
     if in_stage:
+        # Three to a row, so the store review and the defect report mail fit
+        # beside the stage's own buttons.
         rows += [
-            menu_button(s + "/TutorialButton", (105, -150), (200, 56), "Tutorial", "遊び方", "How to play"),
-            menu_button(s + "/StageTitleButton", (-105, -220), (200, 56), "StageTitle", "タイトルへ", "Stage title"),
-            menu_button(s + "/HomeButton", (105, -220), (200, 56), "Home", "ホームへ", "Home"),
+            menu_button(s + "/TutorialButton", (0, -150), (134, 56), "Tutorial", "遊び方", "How to play"),
+            post_button(s + "/ReviewButton", (140, -150), (134, 56), "Review", "レビューする", "Review"),
+            menu_button(s + "/StageTitleButton", (-140, -220), (134, 56), "StageTitle", "タイトルへ", "Stage title"),
+            menu_button(s + "/HomeButton", (0, -220), (134, 56), "Home", "ホームへ", "Home"),
+            post_button(s + "/ReportButton", (140, -220), (134, 56), "Report", "お問い合わせ", "Contact us"),
         ]
     else:
         # The home screen has no stage to leave: its free places take the

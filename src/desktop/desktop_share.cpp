@@ -126,7 +126,11 @@ DesktopShareService::DesktopShareService(std::filesystem::path pictureFolder, La
     : _launcher(std::move(launcher)),
       _clipboard(std::move(clipboard)),
       _opener(std::move(opener)),
-      _pictureFolder(std::move(pictureFolder)) {}
+      _pictureFolders{std::move(pictureFolder)} {}
+
+void DesktopShareService::AllowPictureFolder(std::filesystem::path folder) {
+  if (!folder.empty()) _pictureFolders.push_back(std::move(folder));
+}
 
 std::filesystem::path DesktopShareService::ShareablePicture(const std::string& imagePath) const {
   namespace fs = std::filesystem;
@@ -137,11 +141,15 @@ std::filesystem::path DesktopShareService::ShareablePicture(const std::string& i
     KLOG_WARN("share", "no picture to share at \"{}\"", imagePath);
     return {};
   }
-  const fs::path folder = fs::canonical(fs::absolute(_pictureFolder, ec), ec);
-  const fs::path inside = ec ? fs::path() : image.lexically_relative(folder);
-  if (folder.empty() || inside.empty() || *inside.begin() == "..") {
+  bool allowed = false;
+  for (const fs::path& allowedFolder : _pictureFolders) {
+    const fs::path folder = fs::canonical(fs::absolute(allowedFolder, ec), ec);
+    const fs::path inside = ec ? fs::path() : image.lexically_relative(folder);
+    if (!folder.empty() && !inside.empty() && *inside.begin() != "..") allowed = true;
+  }
+  if (!allowed) {
     KLOG_WARN("share", "refusing to share \"{}\": it is not inside the packaged data folder \"{}\"", imagePath,
-              _pictureFolder.string());
+              _pictureFolders.front().string());
     return {};
   }
   std::string extension = image.extension().string();

@@ -33,8 +33,12 @@ class DesktopShareService : public platform::ShareService {
   DesktopShareService(std::filesystem::path pictureFolder, Launcher launcher, Clipboard clipboard,
                       std::string opener = "xdg-open");
 
+  // Pictures may also be shared from `folder` (the app's cache folder,
+  // where the game copies what it shares).
+  void AllowPictureFolder(std::filesystem::path folder);
+
   // The text to the clipboard; the picture, when there is one and it is a
-  // regular PNG file inside the picture folder (symlinks resolved, so none
+  // regular PNG file inside a picture folder (symlinks resolved, so none
   // leads out), opened with the system's viewer.
   void Share(const std::string& text, const std::string& imagePath) override;
   // Opens http, https, market and mailto addresses; other schemes are
@@ -49,7 +53,7 @@ class DesktopShareService : public platform::ShareService {
   Launcher _launcher;
   Clipboard _clipboard;
   std::string _opener;
-  std::filesystem::path _pictureFolder;
+  std::vector<std::filesystem::path> _pictureFolders;
 };
 
 }  // namespace kestrova::desktop

@@ -18,6 +18,7 @@
 #include "platform/save_store.h"
 #include "platform/scene_loader.h"
 #include "platform/scene_value.h"
+#include "platform/scratch_folder.h"
 #include "platform/share.h"
 #include "platform/tween.h"
 #include "platform/ui_input.h"
@@ -70,6 +71,11 @@ void Engine::SetAdsService(std::unique_ptr<AdsService> service) {
 }
 
 void Engine::SetDeploymentSettings(const DeploymentSettings& settings) { *_deployment = settings; }
+
+const std::filesystem::path& Engine::TemporaryCacheFolder() {
+  if (!_temporaryCacheFolder) _temporaryCacheFolder = std::make_unique<ScratchFolder>("kestrova-cache");
+  return _temporaryCacheFolder->Path();
+}
 
 Engine::~Engine() {
   _inFrame = false;

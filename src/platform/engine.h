@@ -28,6 +28,7 @@ class HttpClient;
 class PushNotificationService;
 class SaveStore;
 class SceneReadCache;
+class ScratchFolder;
 class ShareService;
 class TweenManager;
 class UiInput;
@@ -181,6 +182,10 @@ class Engine {
   // with the stats off, until the app installs what it read.
   const DeploymentSettings& Deployment() const { return *_deployment; }
   void SetDeploymentSettings(const DeploymentSettings& settings);
+  // The app's temporary cache folder: a folder of this run's own, made on
+  // first use and removed with the engine; empty (logged) when it cannot be
+  // made.
+  const std::filesystem::path& TemporaryCacheFolder();
   // The HTTP requests of the game, advanced by the tasks that wait for them.
   HttpClient& Http() { return *_http; }
 
@@ -242,6 +247,7 @@ class Engine {
   std::unique_ptr<PushNotificationService> _push;
   std::unique_ptr<AdsService> _ads;
   std::unique_ptr<DeploymentSettings> _deployment;
+  std::unique_ptr<ScratchFolder> _temporaryCacheFolder;
   std::unique_ptr<HttpClient> _http;
   std::vector<std::unique_ptr<GameObject>> _roots;
   std::vector<Component*> _live;  // creation order; null once destroyed

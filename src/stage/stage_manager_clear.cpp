@@ -239,7 +239,11 @@ void StageManager::DialogCallbackForAppReview(DialogSelectCallbackItem result) {
     system.systemAppReviewCompletedForAndroid = true;
     SaveSystemRecord(store, system);
   }
-  GetEngine().Share().OpenUrl(kStoreLinkPrefix + appPackageId);
+  // The deployment's store page in the player's language when it names one,
+  // else the store app's page of this package.
+  const platform::DeploymentSettings& deployment = GetEngine().Deployment();
+  const std::string& storePage = IsEnglish(store) ? deployment.storeUrlEnglish : deployment.storeUrlJapanese;
+  GetEngine().Share().OpenUrl(storePage.empty() ? kStoreLinkPrefix + appPackageId : storePage);
 }
 
 // ---- sharing ----

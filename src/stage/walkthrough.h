@@ -107,13 +107,18 @@ struct CollectMission {
 };
 // Taps the mission screen's receive-all button.
 struct CollectAllMissions {};
+// Shows a panel the scene keeps hidden from the player (its object made
+// active, its Canvas enabled), for pictures the build draws.
+struct Show {
+  std::string path;
+};
 // `expect WHAT ARGS...`; the words were checked against the check's usage.
 struct Expect {
   std::string what;
   std::vector<std::string> args;
 };
 using Action = std::variant<NewGame, Continue, Touch, Drag, Stroke, TapItem, TapStage, Back, ReadStory, Wait, Step,
-                            Settle, Print, Clock, Screenshot, Expect, Focus, CollectMission, CollectAllMissions>;
+                            Settle, Print, Clock, Screenshot, Show, Expect, Focus, CollectMission, CollectAllMissions>;
 }  // namespace walk
 
 // Where a run's input goes and how its frames pass.

@@ -34,6 +34,7 @@ constexpr VerbSpec kVerbs[] = {
     // missions and the application's focus
     {"focus", 1, 1}, {"collect-mission", 1, 1}, {"collect-all-missions", 0, 0},
     {"stroke", 3, 1 + 2 * 64},
+    {"show", 1, 1},
 };
 
 // Words split at white space; a run of words in double quotes ("Master Cell
@@ -122,6 +123,7 @@ std::variant<walk::Action, std::string> MakeAction(const std::string& verb, std:
   if (verb == "collect-mission") return CollectMission{args[0]};
   if (verb == "collect-all-missions") return CollectAllMissions{};
   if (verb == "screenshot") return Screenshot{args[0]};
+  if (verb == "show") return Show{Unquoted(args[0])};
   if (verb == "wait" || verb == "settle") {
     if (args.empty()) return Settle{};
     if (!ParseNumber(args[0], number) || number < 0.0 || number > 3600.0) {

@@ -149,6 +149,13 @@ class Runner {
     return Fail("screenshot \"" + a.file + "\": " + problem);
     return true;
   }
+  bool Do(const walk::Show& a) {
+    platform::GameObject* object = _engine.Find(a.path);
+    if (!object) return Fail("no object at \"" + a.path + "\"");
+    object->SetActive(true);
+    if (auto* canvas = object->GetComponent<platform::Canvas>()) canvas->SetEnabled(true);
+    return true;
+  }
   // What a reader does: tap the story's panel, line after line, until the
   // story closes. Nothing when no story is shown.
   bool Do(const walk::ReadStory&) {

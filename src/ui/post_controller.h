@@ -1,5 +1,6 @@
-// The buttons that lead out of the game: review it on its store page, write
-// a defect report by mail, open the official social and messaging accounts.
+// The buttons that lead out of the game: share it through the share sheet,
+// review it on its store page, write a defect report by mail, open the
+// official social and messaging accounts.
 // A PostButton on a button object names the handler its click runs.
 #pragma once
 
@@ -7,6 +8,7 @@
 
 #include "platform/game_object.h"
 #include "platform/scene_refs.h"
+#include "platform/task.h"
 #include "platform/ui_input.h"
 
 namespace kestrova {
@@ -17,6 +19,11 @@ class PostController : public platform::Component {
   template <class V>
   void Fields(V&) {}
 
+  // Marks the share request of the missions once, then offers the share
+  // text, the store link and the promotional picture (a copy in the cache
+  // folder; the text alone when the picture cannot be read or copied) to
+  // the share sheet, one frame later.
+  void ButtonClickForShare();
   // Marks the review request of the missions once, then opens the store
   // page in the settings' language.
   void ButtonClickForReview();
@@ -26,9 +33,12 @@ class PostController : public platform::Component {
   // (links.twitter, links.line).
   void ButtonClickForTwitter();
   void ButtonClickForLine();
+
+ private:
+  platform::Task Share(std::string text, std::string picture);
 };
 
-// Click actions: "Review", "Report", "Twitter", "Line".
+// Click actions: "Share", "Review", "Report", "Twitter", "Line".
 class PostButton : public platform::Component, public platform::PointerHandler {
   KESTROVA_COMPONENT("PostButton")
  public:

@@ -554,6 +554,43 @@ TEST(ReviewTest, OnlyTheReviewAnswerRecordsItAndOpensTheStorePage) {
   }
 }
 
+TEST(ReviewTest, TheReviewAnswerOpensTheDeploymentsStorePageInThePlayersLanguage) {
+  struct Case {
+    const char* name;
+    std::optional<LanguageValue> language;  // none: no settings record
+    bool deploymentLinks;
+    const char* opened;
+  };
+  const Case cases[] = {
+      {"English", LanguageValue::EN, true, "https://store.example/k?hl=en"},
+      {"Japanese", LanguageValue::JP, true, "https://store.example/k?hl=ja"},
+      {"no settings record", std::nullopt, true, "https://store.example/k?hl=en"},
+      {"no store page in the deployment", LanguageValue::JP, false, "market://details?id=com.tolvane.kestrova"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearStage stage;
+    if (c.deploymentLinks) {
+      platform::DeploymentSettings settings;
+      settings.storeUrlJapanese = "https://store.example/k?hl=ja";
+      settings.storeUrlEnglish = "https://store.example/k?hl=en";
+      stage.Engine().SetDeploymentSettings(settings);
+    }
+    if (c.language) {
+      stage.SetLanguage(*c.language);
+    } else {
+      stage.Saves().DeleteFile("f_config.es3");
+    }
+    stage.Begin();
+    stage.Manager().RequestReview();
+    stage.Play(2.25f);
+    ASSERT_TRUE(stage.Dialog().IsShown());
+    stage.Dialog().ButtonClickForDialogAppReview();
+    EXPECT_EQ(stage.Share().OpenUrlCount(), 1);
+    EXPECT_EQ(stage.Share().LastOpenedUrl(), c.opened);
+  }
+}
+
 TEST(ReviewTest, TheDialogsReviewButtonEndsTheQuestionForGood) {
   ClearStage stage;
   stage.Begin();

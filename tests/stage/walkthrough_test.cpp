@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLineCase{"TouchNeitherOnNorOff", "expect touch maybe", "usage: expect touch on|off"},
         BadLineCase{"EventWrongState", "expect event ke_a done", "usage: expect event ID executed|not-executed"},
         BadLineCase{"ScreenshotWithoutFile", "screenshot", "\"screenshot\" takes 1 argument(s), got 0"},
+        BadLineCase{"ShowWithoutPath", "show", "\"show\" takes 1 argument(s), got 0"},
         BadLineCase{"WaitNan", "wait nan", "\"wait\" needs a number of seconds from 0 to 3600"},
         BadLineCase{"WaitInfinite", "wait inf", "\"wait\" needs a number of seconds from 0 to 3600"},
         BadLineCase{"WaitNegative", "wait -0.5", "\"wait\" needs a number of seconds from 0 to 3600"},
@@ -719,6 +720,25 @@ TEST_F(WalkthroughStageTest, ScreenshotCallsTheDriversHook) {
   const Result noHook = Play("screenshot d.png\n");
   EXPECT_EQ(noHook.code, 1);
   EXPECT_EQ(noHook.err, "t.walk:1: screenshot needs --render (no picture is drawn without it)\n");
+}
+
+TEST_F(WalkthroughStageTest, ShowRevealsAHiddenPanelAndFailsOnAMissingOne) {
+  platform::GameObject& panel = stage.AddObject("Promotion");
+  platform::Canvas& canvas = panel.AddComponent<platform::Canvas>();
+  canvas.SetEnabled(false);
+  platform::GameObject& inner = panel.AddChild("Band");
+  inner.SetActive(false);
+  stage.Begin("r01");
+
+  const Result r = Play("show " + panel.Path() + "\nshow " + inner.Path() + "\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(canvas.IsEnabled());
+  EXPECT_TRUE(inner.ActiveInHierarchy());
+
+  const Result missing = Play("show Nowhere\nprint\n");
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(missing.err, "t.walk:1: no object at \"Nowhere\"\n");
+  EXPECT_TRUE(missing.out.empty());
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "ui/post_controller.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <glm/vec2.hpp>
@@ -31,7 +34,7 @@ class PostControllerTest : public ::testing::Test {
     platform::GameObject& canvas = engine.CreateObject("Canvas");
     canvas.AddComponent<platform::Canvas>();
     float y = -300.0f;
-    for (const char* action : {"Review", "Report", "Twitter", "Line"}) {
+    for (const char* action : {"Review", "Report", "Twitter", "Line", "Share"}) {
       platform::GameObject& button = canvas.AddChild(action);
       platform::RectTransform& rect = button.AddComponent<platform::RectTransform>();
       rect.SetSizeDelta(glm::vec2(200.0f, 60.0f));
@@ -53,6 +56,16 @@ class PostControllerTest : public ::testing::Test {
     SaveConfig config;
     config.configLanguage = language;
     ASSERT_TRUE(SaveConfigRecord(engine.Saves(), config));
+  }
+  // Writes `bytes` as the promotional picture of one language.
+  void WritePicture(const char* folder, const std::string& bytes) {
+    const std::filesystem::path promotion = engine.PackagedDataFolder() / "Promotion" / folder;
+    std::filesystem::create_directories(promotion);
+    std::ofstream(promotion / "share01.png", std::ios::binary) << bytes;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   platform::LoggingShareService& Share() { return dynamic_cast<platform::LoggingShareService&>(engine.Share()); }
 
@@ -101,6 +114,66 @@ TEST_F(PostControllerTest, AnAddressTheDeploymentLeftOutOpensNothing) {
   engine.SetDeploymentSettings(platform::DeploymentSettings{});
   for (const char* action : {"Review", "Twitter", "Line"}) Tap(action);
   EXPECT_EQ(Share().OpenUrlCount(), 0);
+}
+
+TEST_F(PostControllerTest, ShareOffersTextLinkAndACopyOfThePictureOfTheSettingsLanguage) {
+  WritePicture("", "\x89PNG japanese picture");
+  WritePicture("en", "\x89PNG english picture");
+  struct Case {
+    LanguageValue language;
+    std::string text;
+    std::string picture;
+  };
+  const Case cases[] = {
+      {LanguageValue::EN,
+       "Can you escape from every situation?\n#EscapeGame #Kestrova #TOLVANE\nhttps://store.example/app?hl=en",
+       "\x89PNG english picture"},
+      {LanguageValue::JP,
+       "ステージ更新型！脱出ゲーム ケストローヴァ\n#脱出ゲーム #ケストローヴァ #TOLVANE\nhttps://store.example/app?hl=ja",
+       "\x89PNG japanese picture"},
+  };
+  int shared = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language == LanguageValue::EN ? "English" : "Japanese");
+    SetLanguage(c.language);
+    Tap("Share");
+    engine.Step(1.0f / 60.0f);
+    ASSERT_EQ(Share().ShareCount(), ++shared);
+    EXPECT_EQ(Share().LastSharedText(), c.text);
+    const std::filesystem::path image = Share().LastSharedImage();
+    EXPECT_EQ(image.filename(), "share01.png");
+    EXPECT_EQ(image.parent_path(), engine.TemporaryCacheFolder()) << "the sheet gets the cache's copy";
+    EXPECT_EQ(Read(image.string()), c.picture);
+  }
+  EXPECT_EQ(Share().OpenUrlCount(), 0);
+}
+
+TEST_F(PostControllerTest, SharingTwiceMarksTheMissionRequestOnceAndSharesTwice) {
+  WritePicture("en", "\x89PNG english picture");
+  SetLanguage(LanguageValue::EN);
+  EXPECT_FALSE(LoadSystem(engine.Saves()).systemRequestAppShareForMission);
+  Tap("Share");
+  EXPECT_TRUE(LoadSystem(engine.Saves()).systemRequestAppShareForMission);
+  EXPECT_FALSE(LoadSystem(engine.Saves()).systemUnlockedAppShareForMission)
+      << "the mission screen unlocks it, not the button";
+  Tap("Share");
+  engine.Step(1.0f / 60.0f);
+  EXPECT_TRUE(LoadSystem(engine.Saves()).systemRequestAppShareForMission);
+  EXPECT_FALSE(LoadSystem(engine.Saves()).systemRequestAppReviewForMission);
+  EXPECT_EQ(Share().ShareCount(), 2);
+}
+
+TEST_F(PostControllerTest, WithoutItsPictureTheShareSheetGetsTheTextAlone) {
+  test::LogCapture log;
+  SetLanguage(LanguageValue::EN);
+  WritePicture("", "\x89PNG only the japanese one");
+  Tap("Share");
+  engine.Step(1.0f / 60.0f);
+  ASSERT_EQ(Share().ShareCount(), 1);
+  EXPECT_EQ(Share().LastSharedImage(), "");
+  EXPECT_EQ(Share().LastSharedText().rfind("Can you escape from every situation?\n", 0), 0u);
+  EXPECT_TRUE(log.Contains("画像の読み込みに失敗"));
+  EXPECT_TRUE(LoadSystem(engine.Saves()).systemRequestAppShareForMission);
 }
 
 }  // namespace
