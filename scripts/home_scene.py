@@ -232,7 +232,8 @@ def manager():
          "_masterListView": "Canvas/Board/MasterScroller",
          "_masterCellTemplate": TEMPLATES + "/MasterCellTemplate",
          "_faderImage": "FaderCanvas/Fader",
-         "_menuController": panels.MENU},
+         "_menuController": panels.MENU,
+         "_dialogOkController": "Dialogs/DialogOk"},
     ])
 
 

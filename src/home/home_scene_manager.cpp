@@ -20,6 +20,7 @@
 #include "toolkit/mot_fader.h"
 #include "toolkit/mot_scene_load_manager.h"
 #include "toolkit/mot_tween.h"
+#include "ui/dialog_ok_controller.h"
 
 namespace kestrova {
 
@@ -80,7 +81,10 @@ void HomeButton::OnPointerClick(const platform::PointerEvent&) {
 
 // ---- the controller -------------------------------------------------------------
 
-HomeSceneManager::HomeSceneManager() = default;
+HomeSceneManager::HomeSceneManager()
+    : _adSlot(std::make_unique<RewardedAdSlot>(
+          *this, [this](MovieAdsRequestType requestType) { RewardForMovieAds(requestType); },
+          [this] { return _dialogOkController.Get(); })) {}
 HomeSceneManager::~HomeSceneManager() = default;
 
 void HomeSceneManager::Awake() {
@@ -110,6 +114,7 @@ void HomeSceneManager::OnDestroy() {
   if (platform::RecyclingListView* list = _masterListView.Get(); list && list->Delegate() == this) {
     list->SetDelegate(nullptr);
   }
+  _adSlot->Release();
   SceneSingleton<HomeSceneManager>::OnDestroy();
 }
 
@@ -150,6 +155,7 @@ void HomeSceneManager::Start() {
   }
 
   if (platform::RecyclingListView* list = _masterListView.Get()) list->SetDelegate(this);
+  SetupAdArea();
 
   // Covered at once; the player is let in as the screen is revealed.
   FadeIn(0.0f);
@@ -375,19 +381,12 @@ void HomeSceneManager::CheckAndResetDailyLoginBonusAndDate() {
                                missions ? missions->GetComponent<MissionHook>() : nullptr);
 }
 
-bool HomeSceneManager::ShowRewardedAd(MovieAdsRequestType requestType) {
-  platform::GameObject* ads = _rewardedAdController.Get();
-  RewardedAdHook* hook = ads ? ads->GetComponent<RewardedAdHook>() : nullptr;
-  if (hook == nullptr) return false;
-  const platform::Weak<HomeSceneManager> self = this;
-  return hook->Show(requestType, [self, requestType] {
-    HomeSceneManager* home = self.Get();
-    if (home == nullptr || requestType != MovieAdsRequestType::MOVIE_ADS_GET_FREE_COIN) return;
-    platform::GameObject* menu = home->_menuController.Get();
-    if (FreeCoinRewardHook* grant = menu ? menu->GetComponent<FreeCoinRewardHook>() : nullptr) {
-      grant->GetFreeCoin(AppProperty::NUMBER_OF_COIN::GET_FREE_COIN_1DAY_NUMBER);
-    }
-  });
+void HomeSceneManager::RewardForMovieAds(MovieAdsRequestType requestType) {
+  if (requestType != MovieAdsRequestType::MOVIE_ADS_GET_FREE_COIN) return;
+  platform::GameObject* menu = _menuController.Get();
+  if (FreeCoinRewardHook* grant = menu ? menu->GetComponent<FreeCoinRewardHook>() : nullptr) {
+    grant->GetFreeCoin(AppProperty::NUMBER_OF_COIN::GET_FREE_COIN_1DAY_NUMBER);
+  }
 }
 
 }  // namespace kestrova

@@ -42,6 +42,7 @@ Engine::Engine(EngineSettings settings, std::unique_ptr<DeviceInfo> device)
       _deployment(std::make_unique<DeploymentSettings>()),
       _http(std::make_unique<HttpClient>()) {
   _audio->AttachClock(_time);
+  _ads->AttachToEngine(*this);
   RegisterEngineComponents(_registry);
 }
 
@@ -64,6 +65,7 @@ void Engine::SetPushNotificationService(std::unique_ptr<PushNotificationService>
 
 void Engine::SetAdsService(std::unique_ptr<AdsService> service) {
   _ads = service ? std::move(service) : std::make_unique<DesktopAdsService>();
+  _ads->AttachToEngine(*this);
 }
 
 void Engine::SetDeploymentSettings(const DeploymentSettings& settings) { *_deployment = settings; }
@@ -210,6 +212,9 @@ void Engine::Step(float deltaSeconds) {
   ForEachRunning(frameEnd, [](Component& c) {
     if (c._started && c.IsActiveAndEnabled()) c.Update();
   });
+  // The ads service's reports run on the main thread, inside the frame, so
+  // what a reward saves is part of the frame's commit.
+  _ads->DeliverEvents(deltaSeconds);
   ForEachRunning(frameEnd, [this](Component& c) {
     if (!c._tasks.empty() && !c._destroying && c._gameObject->ActiveInHierarchy()) c.TickTasks(_time);
   });

@@ -5,6 +5,7 @@
 
 #include "home/home_scene_manager.h"
 #include "home/stage_select_cell_view.h"
+#include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/save_store.h"
 #include "platform/ui.h"
@@ -22,6 +23,18 @@ namespace {
 
 platform::Json Optional(const std::optional<std::string>& value) {
   return value ? platform::Json(*value) : platform::Json(nullptr);
+}
+
+// The scene manager's rewarded video and, on the desktop, the video on screen.
+platform::Json AdsJson(platform::Engine& engine, const RewardedAdSlot& slot) {
+  platform::Json ads = {{"state", RewardedAdSlot::StateName(slot.GetState())},
+                        {"errorCount", slot.AdErrorCount()},
+                        {"rewardsPaid", slot.RewardsPaid()}};
+  if (const auto* desktop = dynamic_cast<const platform::DesktopAdsService*>(&engine.Ads())) {
+    ads["fault"] = platform::AdFaultName(desktop->Settings().fault);
+    ads["video"] = desktop->IsVideoShown() ? platform::Json(desktop->VideoSecondsLeft()) : platform::Json(nullptr);
+  }
+  return ads;
 }
 
 }  // namespace
@@ -92,6 +105,7 @@ platform::Json StageStateJson(platform::Engine& engine) {
     const TutorialController* tutorial = TutorialOf(*stage);
     state["tutorial"] =
         tutorial && tutorial->IsShown() ? platform::Json(tutorial->CurrentPage()) : platform::Json(nullptr);
+    state["ads"] = AdsJson(engine, stage->AdSlot());
   }
   if (const HomeSceneManager* home = engine.FindObjectOfType<HomeSceneManager>()) {
     platform::Json catalogue = platform::Json::array();
@@ -101,6 +115,7 @@ platform::Json StageStateJson(platform::Engine& engine) {
       }
     }
     state["home"] = {{"touch", home->IsAvailableTouch()}, {"catalogue", std::move(catalogue)}};
+    state["ads"] = AdsJson(engine, home->AdSlot());
   }
   // Each save file as key -> value, or a note when it does not read.
   platform::Json saves = platform::Json::object();

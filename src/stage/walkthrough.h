@@ -21,6 +21,8 @@
 //   screenshot shots/a.png   draw the frame into a file (needs a renderer)
 //   expect room r02          check the state; a failed check stops the run
 //   expect gimmick gimmick_dial input 2,0,1
+//   ads fault no-fill        the desktop video's fault (none, load-fails, ...)
+//   ads watch / ads close    watch the shown video out and close it / close it now
 //
 // A touch only works out a screen point and hands pointer events to the
 // driver, which puts them where a person's pointer goes: the engine's input
@@ -85,13 +87,20 @@ struct Clock {
 struct Screenshot {
   std::string file;
 };
+// The desktop rewarded video: choose its fault, watch the shown video to
+// its end and close it, or close it at once.
+enum class AdsKind { Fault, Watch, Close };
+struct Ads {
+  AdsKind kind = AdsKind::Watch;
+  std::string fault;  // for Fault: a name ParseAdFault knows
+};
 // `expect WHAT ARGS...`; the words were checked against the check's usage.
 struct Expect {
   std::string what;
   std::vector<std::string> args;
 };
 using Action = std::variant<NewGame, Continue, Touch, Drag, TapItem, TapStage, Back, ReadStory, Wait, Step, Settle,
-                            Print, Clock, Screenshot, Expect>;
+                            Print, Clock, Screenshot, Expect, Ads>;
 }  // namespace walk
 
 // Where a run's input goes and how its frames pass.

@@ -60,6 +60,7 @@ constexpr CheckSpec kChecks[] = {
     {"catalogue", 2, 3, "expect catalogue STAGE_ID cleared|playing|new|none|unavailable [gold,silver,bronze|none]"},
     {"title", 1, 1, "expect title shown|hidden"},
     {"tutorial", 1, 2, "expect tutorial page N|hidden"},
+    {"ads", 1, 2, "expect ads no-ad|loading|ready|showing [ERROR_COUNT]"},
 };
 
 bool ParseWholeNumber(const std::string& text, int& value) {
@@ -202,6 +203,20 @@ class Checker {
                                        : "none";
       std::string wanted = a[1];
       for (std::size_t i = 2; i < a.size(); ++i) wanted += " " + a[i];
+      return check(actual, wanted);
+    }
+    if (what == "ads") {
+      // The rewarded video of the scene's manager (stage or home).
+      const RewardedAdSlot* slot = nullptr;
+      if (const StageManager* stage = _engine.FindObjectOfType<StageManager>()) slot = &stage->AdSlot();
+      if (const HomeSceneManager* home = _engine.FindObjectOfType<HomeSceneManager>()) slot = &home->AdSlot();
+      if (!slot) return Fail("expect ads needs a stage or the home scene");
+      std::string actual = RewardedAdSlot::StateName(slot->GetState());
+      std::string wanted = a[1];
+      if (a.size() > 2) {
+        actual += " " + std::to_string(slot->AdErrorCount());
+        wanted += " " + a[2];
+      }
       return check(actual, wanted);
     }
     if (what == "record") {
@@ -391,6 +406,10 @@ std::string CheckArgumentsError(const std::vector<std::string>& args) {
     return fmt::format("usage: {}", spec->usage);
   }
   if (what == "title" && !oneOf(args[1], {"shown", "hidden"})) return fmt::format("usage: {}", spec->usage);
+  if (what == "ads" && (!oneOf(args[1], {"no-ad", "loading", "ready", "showing"}) ||
+                        (args.size() == 3 && (!ParseWholeNumber(args[2], number) || number < 0)))) {
+    return fmt::format("usage: {}", spec->usage);
+  }
   if (what == "tutorial" && !((args.size() == 2 && args[1] == "hidden") ||
                               (args.size() == 3 && args[1] == "page" && ParseWholeNumber(args[2], number) && number >= 0))) {
     return fmt::format("usage: {}, N a page index from 0", spec->usage);

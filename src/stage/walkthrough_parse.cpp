@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/ads.h"
 #include "platform/bounded_json.h"
 #include "stage/walkthrough.h"
 #include "stage/walkthrough_checks.h"
@@ -31,6 +32,7 @@ constexpr VerbSpec kVerbs[] = {
     {"tap-item", 1, 1}, {"wait", 1, 1},     {"step", 1, 1},   {"settle", 0, 1}, {"print", 0, 0},
     {"expect", 2, kAnyCount}, {"screenshot", 1, 1}, {"back", 0, 0},  {"drag", 3, 3}, {"tap-stage", 1, 1},
     {"read-story", 0, 0}, {"clock", 1, 2},
+    {"ads", 1, 2},
 };
 
 // Words split at white space; a run of words in double quotes ("Master Cell
@@ -95,6 +97,17 @@ std::variant<walk::Action, std::string> MakeAction(const std::string& verb, std:
       return std::string("\"clock\" needs a local date and time: clock YYYY-MM-DD HH:MM:SS");
     }
     return Clock{static_cast<std::int64_t>(stamp)};
+  }
+  if (verb == "ads") {
+    constexpr const char* kUsage =
+        "\"ads\" takes: ads fault none|load-fails|no-fill|show-fails|reward-twice|reward-after-close, ads watch, "
+        "ads close";
+    if (args[0] == "fault" && args.size() == 2 && platform::ParseAdFault(args[1])) {
+      return Ads{AdsKind::Fault, args[1]};
+    }
+    if (args.size() == 1 && args[0] == "watch") return Ads{AdsKind::Watch, {}};
+    if (args.size() == 1 && args[0] == "close") return Ads{AdsKind::Close, {}};
+    return std::string(kUsage);
   }
   if (verb == "screenshot") return Screenshot{args[0]};
   if (verb == "wait" || verb == "settle") {
