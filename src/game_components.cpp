@@ -1,5 +1,6 @@
 #include "game_components.h"
 
+#include "coins/register_components.h"
 #include "home/register_components.h"
 #include "presentation/register_components.h"
 #include "progress/register_components.h"
@@ -16,6 +17,7 @@ void RegisterGameComponents(platform::ComponentRegistry& registry) {
   RegisterHomeComponents(registry);
   RegisterStageComponents(registry);
   RegisterUiComponents(registry);
+  RegisterCoinComponents(registry);
 }
 
 }  // namespace kestrova

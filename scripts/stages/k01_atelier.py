@@ -24,6 +24,7 @@ import struct
 import sys
 import zlib
 
+from coin_panels import STAGE_MANAGER_REFS, coin_dialogs
 from panels import (CENTERED, MENU, Picture, circle, dialogs, draw_menu_pictures, image, label, menu_canvas, minus,
                     obj, polygon, r3, rect, rectangle, ring, stretch, ui_text, union)
 
@@ -1522,7 +1523,7 @@ def stage_manager():
          "_resultController": "ResultCanvas/ResultScreen", "_dialogSelectController": "Dialogs/DialogSelect",
          "_dialogOkController": "Dialogs/DialogOk", "_saveDataController": "StageManager",
          "_messageDataBase": "StageManager", "_uploader": "StageManager", "_defaultRoomId": "r01",
-         **TITLE_REFS, **TUTORIAL_REFS},
+         **TITLE_REFS, **TUTORIAL_REFS, **STAGE_MANAGER_REFS},
         {"type": "SaveDataController"},
         {"type": "Uploader"},
         {"type": "MessageDataBase", "Messages": MESSAGES},
@@ -1564,6 +1565,7 @@ def scene():
         result_canvas(),
     ] + story_and_credits() + title_screen() + [
         tutorial_screen(),
+        coin_dialogs(),
         dialogs(),
         obj("FaderCanvas", comps=[{"type": "Canvas", "sortingOrder": 100}], children=[
             obj("Fader", comps=[stretch(), {"type": "CanvasGroup", "alpha": 1}, image((0, 0, 0, 1)),

@@ -224,6 +224,7 @@ bool DesktopAdsService::ShowAd(const std::shared_ptr<DesktopRewardedAd>& ad, Rew
     });
     return false;
   }
+  ++_showCount;
   _showing = Showing{ad, std::move(onReward), _settings.fault, false};
   OpenVideo();
   PostNotification(ad, [](RewardedAd& a) {

@@ -145,6 +145,8 @@ class DesktopAdsService : public AdsService {
   int InitializeCount() const { return _initializeCount; }
   bool IsInitialized() const { return _initializeCount > 0; }
   int LoadCount() const { return _loadCount; }
+  // Videos shown so far (a show that failed is not counted).
+  int ShowCount() const { return _showCount; }
   const DesktopAdsSettings& Settings() const { return _settings; }
   void SetSettings(const DesktopAdsSettings& settings) { _settings = settings; }
   // A fault takes effect from the next load (load faults) or show.
@@ -192,6 +194,7 @@ class DesktopAdsService : public AdsService {
   Engine* _engine = nullptr;
   int _initializeCount = 0;
   int _loadCount = 0;
+  int _showCount = 0;
   int _nextAdNumber = 1;
   bool _pauseWhileShown = false;
   std::vector<PendingLoad> _loads;

@@ -30,7 +30,8 @@ std::unique_ptr<Component> ComponentRegistry::Create(std::string_view typeName) 
 Engine::Engine(EngineSettings settings, std::unique_ptr<DeviceInfo> device)
     : _settings(std::move(settings)),
       _device(device ? std::move(device) : std::make_unique<DesktopDeviceInfo>()),
-      _saves(std::make_unique<SaveStore>(_settings.saveFolder)),
+      _saves(std::make_unique<SaveStore>(_settings.saveFolder,
+                                         _settings.saveFileIo ? _settings.saveFileIo() : nullptr)),
       _tweens(std::make_unique<TweenManager>(&_time)),
       _input(std::make_unique<UiInput>(*this)),
       _packages(std::make_unique<AssetPackages>()),

@@ -117,6 +117,11 @@ platform::Json StageStateJson(platform::Engine& engine) {
     state["home"] = {{"touch", home->IsAvailableTouch()}, {"catalogue", std::move(catalogue)}};
     state["ads"] = AdsJson(engine, home->AdSlot());
   }
+  // The coin economy: the balance and the day's free coins taken.
+  {
+    const SaveSystem system = LoadSystem(engine.Saves());
+    state["coins"] = {{"balance", system.systemMyCoins}, {"freeCoinCount", system.systemGetFreeCoinCount}};
+  }
   // Each save file as key -> value, or a note when it does not read.
   platform::Json saves = platform::Json::object();
   for (const std::string& file : engine.Saves().FileNames()) {

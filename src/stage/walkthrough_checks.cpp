@@ -61,6 +61,9 @@ constexpr CheckSpec kChecks[] = {
     {"title", 1, 1, "expect title shown|hidden"},
     {"tutorial", 1, 2, "expect tutorial page N|hidden"},
     {"ads", 1, 2, "expect ads no-ad|loading|ready|showing [ERROR_COUNT]"},
+    // the coin economy
+    {"coins", 1, 1, "expect coins N"},
+    {"free-coins", 1, 1, "expect free-coins N"},
 };
 
 bool ParseWholeNumber(const std::string& text, int& value) {
@@ -223,6 +226,9 @@ class Checker {
       if (IsRecordEarned(LoadRecordList(_engine.Saves()), a[1])) return true;
       return Fail("expected record " + a[1] + " earned, found it not earned");
     }
+    // The coin economy: the balance and the day's free coins as saved.
+    if (what == "coins") return check(std::to_string(LoadSystem(_engine.Saves()).systemMyCoins), a[1]);
+    if (what == "free-coins") return check(std::to_string(LoadSystem(_engine.Saves()).systemGetFreeCoinCount), a[1]);
     return std::nullopt;
   }
 
@@ -413,6 +419,9 @@ std::string CheckArgumentsError(const std::vector<std::string>& args) {
   if (what == "tutorial" && !((args.size() == 2 && args[1] == "hidden") ||
                               (args.size() == 3 && args[1] == "page" && ParseWholeNumber(args[2], number) && number >= 0))) {
     return fmt::format("usage: {}, N a page index from 0", spec->usage);
+  }
+  if ((what == "coins" || what == "free-coins") && (!ParseWholeNumber(args[1], number) || number < 0)) {
+    return fmt::format("usage: {}, N a whole number from 0", spec->usage);
   }
   if (what == "gimmick") {
     std::vector<int> values;
