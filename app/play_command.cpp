@@ -120,6 +120,7 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
   }
 
   CreateFirstStartRecords(engine);
+  StartAdsWithoutSplash(engine, options.sceneName);
   if (!engine.LoadScene(options.sceneName)) {
     for (const auto& e : engine.LastSceneErrors()) err << e << "\n";
     return 1;

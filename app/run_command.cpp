@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "game_components.h"
+#include "platform/ads.h"
 #include "platform/consent.h"
 #include "platform/deployment_settings.h"
 #include "platform/device.h"
@@ -51,6 +52,15 @@ void InstallDeploymentSettings(platform::Engine& engine, const std::filesystem::
       platform::LoadDeploymentSettings(file, named, platform::StatsPasswordFromEnvironment());
   if (!result.error.empty()) err << "settings: " << result.error << " (statistics are off)\n";
   engine.SetDeploymentSettings(result.settings);
+  if (auto* ads = dynamic_cast<platform::DesktopAdsService*>(&engine.Ads())) ads->SetSettings(result.settings.desktopAds);
+}
+
+void StartAdsWithoutSplash(platform::Engine& engine, const std::string& sceneName) {
+  if (sceneName == "SplashScene") return;
+  platform::ConsentService& consent = engine.Consent();
+  consent.RequestConsentInfoUpdate(platform::ConsentRequestParameters{}, [&engine](const std::string& error) {
+    if (error.empty() && engine.Consent().CanRequestAds()) engine.Ads().Initialize(nullptr);
+  });
 }
 
 void CreateFirstStartRecords(platform::Engine& engine) {
@@ -138,6 +148,7 @@ int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
   InstallConsentService(engine, options.consentForm);
   InstallDeploymentSettings(engine, options.settingsFile, err);
   CreateFirstStartRecords(engine);
+  StartAdsWithoutSplash(engine, options.sceneName);
   if (!engine.LoadScene(options.sceneName)) {
     for (const auto& e : engine.LastSceneErrors()) err << e << "\n";
     return 1;

@@ -43,6 +43,10 @@ void CreateFirstStartRecords(platform::Engine& engine);
 // The desktop's consent service; with `forceForm` the splash shows its form.
 void InstallConsentService(platform::Engine& engine, bool forceForm);
 
+// A game opened on a scene other than the splash starts the ads service as
+// the splash would have: only when the player's consent allows ads.
+void StartAdsWithoutSplash(platform::Engine& engine, const std::string& sceneName);
+
 struct RunOptions {
   std::filesystem::path contentFolder;
   std::filesystem::path saveFolder;

@@ -21,6 +21,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "stages"))
 import panels  # noqa: E402  (the menu and the dialogs every screen shares)
 import mission_panels  # noqa: E402  (the mission screen and the badge collection)
+import coin_panels  # noqa: E402  (the free-coin offer of the menu)
 
 BOARD_W, BOARD_H = 750.0, 1250.0
 SCALE = 480.0 / BOARD_W
@@ -233,7 +234,8 @@ def manager():
          "_masterListView": "Canvas/Board/MasterScroller",
          "_masterCellTemplate": TEMPLATES + "/MasterCellTemplate",
          "_faderImage": "FaderCanvas/Fader",
-         "_menuController": panels.MENU},
+         "_menuController": panels.MENU,
+         "_dialogOkController": "Dialogs/DialogOk"},
     ])
 
 
@@ -272,6 +274,7 @@ def scene():
         # The menu over the screen (sound, language, coins, missions), then
         # the dialogs it asks with: laid out on the 480 x 800 screen itself.
         panels.menu_canvas(in_stage=False),
+        coin_panels.coin_dialogs(in_stage=False),
         panels.dialogs(),
         obj("FaderCanvas", [{"type": "Canvas", "sortingOrder": 100}], [
             obj("Fader", [stretch(), {"type": "CanvasGroup", "alpha": 1}, image((0, 0, 0, 1), raycast=True),

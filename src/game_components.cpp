@@ -1,6 +1,7 @@
 #include "game_components.h"
 
 #include "aids/register_components.h"
+#include "coins/register_components.h"
 #include "home/register_components.h"
 #include "presentation/register_components.h"
 #include "progress/register_components.h"
@@ -18,6 +19,7 @@ void RegisterGameComponents(platform::ComponentRegistry& registry) {
   RegisterStageComponents(registry);
   RegisterUiComponents(registry);
   RegisterAidsComponents(registry);
+  RegisterCoinComponents(registry);
 }
 
 }  // namespace kestrova

@@ -95,6 +95,8 @@ def hint_canvas():
     return obj(HINTS, comps=[
         {"type": "Canvas", "sortingOrder": 30, "enabled": False},
         {"type": "HintController", "_hintCanvas": HINTS, "_dialogOkController": "Dialogs/DialogOk",
+         "_dialogUnlockHintController": "CoinDialogs/DialogUnlockHint",
+         "_dialogCoinShortageController": "CoinDialogs/DialogCoinShortage",
          "HintButtonArea": TABS, "HintHeaderImage": PAGE + "/Header",
          "AnswerDetailButtonImage": TABS + "/AnswerTab/Lock", "scroller": SCROLLER,
          "_scrollerRectTransform": SCROLLER, "_cellViewPrefabText": TEMPLATES + "/TextCell",

@@ -26,6 +26,7 @@ import zlib
 
 import mission_panels
 from memo_panels import draw_memo_pictures, with_memo
+from coin_panels import STAGE_MANAGER_REFS, coin_dialogs
 from panels import (CENTERED, MENU, Picture, circle, dialogs, draw_menu_pictures, image, label, menu_canvas, minus,
                     obj, polygon, r3, rect, rectangle, ring, stretch, ui_text, union)
 from hint_panels import with_hints
@@ -1527,7 +1528,7 @@ def stage_manager():
          "_resultController": "ResultCanvas/ResultScreen", "_dialogSelectController": "Dialogs/DialogSelect",
          "_dialogOkController": "Dialogs/DialogOk", "_saveDataController": "StageManager",
          "_messageDataBase": "StageManager", "_uploader": "StageManager", "_defaultRoomId": "r01",
-         **TITLE_REFS, **TUTORIAL_REFS},
+         **TITLE_REFS, **TUTORIAL_REFS, **STAGE_MANAGER_REFS},
         {"type": "SaveDataController"},
         {"type": "Uploader"},
         {"type": "MessageDataBase", "Messages": MESSAGES},
@@ -1569,6 +1570,7 @@ def scene():
         result_canvas(),
     ] + story_and_credits() + title_screen() + [
         tutorial_screen(),
+        coin_dialogs(),
         dialogs(),
         promotion_canvas(),
         obj("FaderCanvas", comps=[{"type": "Canvas", "sortingOrder": 100}], children=[

@@ -185,7 +185,7 @@ def menu_canvas(tint=(1, 1, 1, 1), tutorial=None, in_stage=True):
         obj("EnglishCaption", comps=[rect((200, -10), (50, 40)), ui_text("EN", 18, MENU_TEXT, MIDDLE_LEFT)]),
         localized(s + "/CoinLabel", "所持コイン", "Coins", 20, align=MIDDLE_LEFT, pos=(-150, -80), box=(120, 50)),
         obj("CoinValue", comps=[rect((-45, -80), (80, 50)), ui_text("0", 24, MENU_TEXT, MIDDLE_RIGHT)]),
-        menu_button(s + "/FreeCoinButton", (105, -80), (200, 56), None, "無料でコインGET", "Get Free Coin",
+        menu_button(s + "/FreeCoinButton", (105, -80), (200, 56), "GetFreeCoin", "無料でコインGET", "Get Free Coin",
                     (1, 0.85, 0.45, 1), marks=["Mark"]),
         menu_button(s + "/MissionButton", (-140, -150) if in_stage else (-105, -150), (134, 56) if in_stage else (200, 56),
                     "Mission", "ミッション", "Missions", marks=["Mark"]),
@@ -224,7 +224,8 @@ def menu_canvas(tint=(1, 1, 1, 1), tutorial=None, in_stage=True):
         "_bgmSwitchImage": s + "/BgmSwitch", "_bgmFillSwitchImage": s + "/BgmSlider/Fill",
         "_seSwitchImage": s + "/SeSwitch", "_seFillSwitchImage": s + "/SeSlider/Fill",
         "_selectLanguageSwitchImage": s + "/LanguageSwitch", "_myCoinText": s + "/CoinValue",
-        "_dialogSelectController": "Dialogs/DialogSelect", "_dialogOkController": "Dialogs/DialogOk"})
+        # The free-coin offer is the coin dialogs' select dialog (a video button, no review).
+        "_dialogSelectController": "CoinDialogs/DialogGetFreeCoin", "_dialogOkController": "Dialogs/DialogOk"})
     if tutorial:
         controller["_tutorialController"] = tutorial
     controller["_scrollerRectTransform"] = s

@@ -150,5 +150,21 @@ inline constexpr std::string_view DI_OK_MISSION_RECEIVED_COINS_JP1 = "ミッシ�
 inline constexpr std::string_view DI_OK_MISSION_RECEIVED_COINS_JP2 = "コイン</color>受け取りました";
 
 }  // namespace DI
+// Rewarded video ads: how many failed show attempts force a new load, and
+// the texts of the notice a video that cannot start shows.
+namespace Define {
+
+inline constexpr int RETRY_COUNT_FOR_SHOW_AD = 2;
+
+}  // namespace Define
+
+namespace NW {
+
+inline constexpr const char* NW_REWARD_AD_ERROR_TITLE_EN = "CONFIRM";
+inline constexpr const char* NW_REWARD_AD_ERROR_TITLE_JP = "確認";
+inline constexpr const char* NW_REWARD_AD_ERROR1_EN = "Ads could not be loaded.\nPlease try again.";
+inline constexpr const char* NW_REWARD_AD_ERROR1_JP = "動画広告の読み込みができません\n時間を空けて再度お試しください";
+
+}  // namespace NW
 
 }  // namespace kestrova::AppProperty

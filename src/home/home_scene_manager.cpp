@@ -22,6 +22,7 @@
 #include "toolkit/mot_fader.h"
 #include "toolkit/mot_scene_load_manager.h"
 #include "toolkit/mot_tween.h"
+#include "ui/dialog_ok_controller.h"
 
 namespace kestrova {
 
@@ -82,7 +83,10 @@ void HomeButton::OnPointerClick(const platform::PointerEvent&) {
 
 // ---- the controller -------------------------------------------------------------
 
-HomeSceneManager::HomeSceneManager() = default;
+HomeSceneManager::HomeSceneManager()
+    : _adSlot(std::make_unique<RewardedAdSlot>(
+          *this, [this](MovieAdsRequestType requestType) { RewardForMovieAds(requestType); },
+          [this] { return _dialogOkController.Get(); })) {}
 HomeSceneManager::~HomeSceneManager() = default;
 
 void HomeSceneManager::Awake() {
@@ -112,6 +116,7 @@ void HomeSceneManager::OnDestroy() {
   if (platform::RecyclingListView* list = _masterListView.Get(); list && list->Delegate() == this) {
     list->SetDelegate(nullptr);
   }
+  _adSlot->Release();
   SceneSingleton<HomeSceneManager>::OnDestroy();
 }
 
@@ -152,6 +157,7 @@ void HomeSceneManager::Start() {
   }
 
   if (platform::RecyclingListView* list = _masterListView.Get()) list->SetDelegate(this);
+  SetupAdArea();
 
   // Covered at once; the player is let in as the screen is revealed.
   FadeIn(0.0f);
@@ -387,19 +393,12 @@ void HomeSceneManager::CheckAndResetDailyLoginBonusAndDate() {
                                missions ? missions->GetComponent<MissionHook>() : nullptr);
 }
 
-bool HomeSceneManager::ShowRewardedAd(MovieAdsRequestType requestType) {
-  platform::GameObject* ads = _rewardedAdController.Get();
-  RewardedAdHook* hook = ads ? ads->GetComponent<RewardedAdHook>() : nullptr;
-  if (hook == nullptr) return false;
-  const platform::Weak<HomeSceneManager> self = this;
-  return hook->Show(requestType, [self, requestType] {
-    HomeSceneManager* home = self.Get();
-    if (home == nullptr || requestType != MovieAdsRequestType::MOVIE_ADS_GET_FREE_COIN) return;
-    platform::GameObject* menu = home->_menuController.Get();
-    if (FreeCoinRewardHook* grant = menu ? menu->GetComponent<FreeCoinRewardHook>() : nullptr) {
-      grant->GetFreeCoin(AppProperty::NUMBER_OF_COIN::GET_FREE_COIN_1DAY_NUMBER);
-    }
-  });
+void HomeSceneManager::RewardForMovieAds(MovieAdsRequestType requestType) {
+  if (requestType != MovieAdsRequestType::MOVIE_ADS_GET_FREE_COIN) return;
+  platform::GameObject* menu = _menuController.Get();
+  if (FreeCoinRewardHook* grant = menu ? menu->GetComponent<FreeCoinRewardHook>() : nullptr) {
+    grant->GetFreeCoin(AppProperty::NUMBER_OF_COIN::GET_FREE_COIN_1DAY_NUMBER);
+  }
 }
 
 }  // namespace kestrova

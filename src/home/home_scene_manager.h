@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "coins/rewarded_ad_slot.h"
 #include "home/stage_catalogue.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -22,6 +23,8 @@
 #include "toolkit/scene_singleton.h"
 
 namespace kestrova {
+
+class DialogOkController;
 
 // A tab or switch of the home screen's header: its image shows the selected
 // or unselected sprite and colour.
@@ -102,7 +105,7 @@ class HomeSceneManager : public SceneSingleton<HomeSceneManager>,
   platform::ObjectRef _masterCellTemplate;  // a row with a StageSelectMasterCellView
   platform::ComponentRef<platform::Image> _faderImage;
   platform::ComponentRef<platform::Canvas> _developerCanvas;
-  platform::ObjectRef _rewardedAdController;  // an object with a RewardedAdHook
+  platform::ComponentRef<DialogOkController> _dialogOkController;  // "Ads could not be loaded."
 
   template <class V>
   void Fields(V& v) {
@@ -125,13 +128,23 @@ class HomeSceneManager : public SceneSingleton<HomeSceneManager>,
     v("_masterCellTemplate", _masterCellTemplate);
     v("_faderImage", _faderImage);
     v("_developerCanvas", _developerCanvas);
-    v("_rewardedAdController", _rewardedAdController);
+    v("_dialogOkController", _dialogOkController);
   }
 
+  // ---- the rewarded video (its slot; rewarded_ad_slot.h) ----
   // Shows the scene's rewarded video for `requestType`; true when it
-  // started, false when none can start (the caller then tells the player).
-  // Of the rewards only the free coin is paid here (by the menu).
-  bool ShowRewardedAd(MovieAdsRequestType requestType);
+  // started, false when none can start: the error notice is shown (the
+  // caller tells the player too). Of the rewards only the free coin is paid
+  // here (by the menu), once per shown ad.
+  bool ShowRewardedAd(MovieAdsRequestType requestType) { return _adSlot->ShowRewardedAd(requestType); }
+  void LoadRewardedAd() { _adSlot->LoadRewardedAd(); }
+  void ShowDialogForAdError() { _adSlot->ShowDialogForAdError(); }
+  void StopBGMForMovieAd() { _adSlot->StopBGMForMovieAd(); }
+  void ResumeBGMForMovieAd() { _adSlot->ResumeBGMForMovieAd(); }
+  void SetupAdArea() { _adSlot->SetupAdArea(); }
+  const RewardedAdSlot& AdSlot() const { return *_adSlot; }
+  // What a watched video pays in the home scene: the free coin only.
+  void RewardForMovieAds(MovieAdsRequestType requestType);
   // A new local day owes the daily login mission again.
   void CheckAndResetDailyLoginBonusAndDate();
 
@@ -202,6 +215,7 @@ class HomeSceneManager : public SceneSingleton<HomeSceneManager>,
   std::vector<SaveRecord> _saveRecordList;
   std::vector<StageSelectMasterData> _data;
   std::string _requestedScene;
+  std::unique_ptr<RewardedAdSlot> _adSlot;
 };
 
 // Whether the home screen takes touches and nothing moves (no fade, no tween).

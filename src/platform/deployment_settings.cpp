@@ -25,6 +25,44 @@ bool ReadString(const json& object, const char* group, const char* key, std::str
   return true;
 }
 
+// Reads an optional number of seconds from 0 to 3600 at `object[key]`.
+bool ReadSeconds(const json& object, const char* group, const char* key, float& out, std::string& error) {
+  if (!object.contains(key)) return true;
+  const json& value = object.at(key);
+  if (!value.is_number() || value.get<double>() < 0.0 || value.get<double>() > 3600.0) {
+    error = std::string(group) + "." + key + ": must be a number of seconds from 0 to 3600";
+    return false;
+  }
+  out = value.get<float>();
+  return true;
+}
+
+// The desktop ads group: {"loadSeconds": 0.5, "videoSeconds": 5, "fault": "none"}.
+bool ReadDesktopAds(const json& ads, DesktopAdsSettings& out, std::string& error) {
+  if (!ads.contains("desktop")) return true;
+  const json& desktop = ads.at("desktop");
+  if (!desktop.is_object()) {
+    error = "ads.desktop: must be an object";
+    return false;
+  }
+  if (!ReadSeconds(desktop, "ads.desktop", "loadSeconds", out.loadSeconds, error) ||
+      !ReadSeconds(desktop, "ads.desktop", "videoSeconds", out.videoSeconds, error)) {
+    return false;
+  }
+  std::string fault;
+  if (!ReadString(desktop, "ads.desktop", "fault", fault, error)) return false;
+  if (!fault.empty()) {
+    const std::optional<AdFault> parsed = ParseAdFault(fault);
+    if (!parsed) {
+      error =
+          "ads.desktop.fault: must be one of none, load-fails, no-fill, show-fails, reward-twice, reward-after-close";
+      return false;
+    }
+    out.fault = *parsed;
+  }
+  return true;
+}
+
 bool ReadGroup(const json& root, const char* group, const json*& out, std::string& error) {
   out = nullptr;
   if (!root.contains(group)) return true;
@@ -93,7 +131,10 @@ bool ReadAll(const std::filesystem::path& file, DeploymentSettings& s, std::stri
     return false;
   }
   if (contact && !ReadString(*contact, "contact", "mailAddress", s.contactMailAddress, error)) return false;
-  if (ads && !ReadString(*ads, "ads", "rewardedUnitId", s.adsRewardedUnitId, error)) return false;
+  if (ads && (!ReadString(*ads, "ads", "rewardedUnitId", s.adsRewardedUnitId, error) ||
+              !ReadDesktopAds(*ads, s.desktopAds, error))) {
+    return false;
+  }
   if (links) {
     for (const auto& [name, value] : links->items()) {
       if (!value.is_string()) {

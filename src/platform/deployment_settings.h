@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/ads.h"
+
 namespace kestrova::platform {
 
 struct StatsSettings {
@@ -26,6 +28,9 @@ struct DeploymentSettings {
   std::string contactMailAddress;
   std::map<std::string, std::string> links;  // social accounts by name
   std::string adsRewardedUnitId;
+  // The desktop's stand-in for the ads service: how long a load and a video
+  // take, and the fault it plays ("ads": {"desktop": {...}}).
+  DesktopAdsSettings desktopAds;
   // Whether uploads may run: a root URL was given and the file was valid.
   bool statsEnabled = false;
 };

@@ -33,7 +33,8 @@ std::unique_ptr<Component> ComponentRegistry::Create(std::string_view typeName) 
 Engine::Engine(EngineSettings settings, std::unique_ptr<DeviceInfo> device)
     : _settings(std::move(settings)),
       _device(device ? std::move(device) : std::make_unique<DesktopDeviceInfo>()),
-      _saves(std::make_unique<SaveStore>(_settings.saveFolder)),
+      _saves(std::make_unique<SaveStore>(_settings.saveFolder,
+                                         _settings.saveFileIo ? _settings.saveFileIo() : nullptr)),
       _tweens(std::make_unique<TweenManager>(&_time)),
       _input(std::make_unique<UiInput>(*this)),
       _packages(std::make_unique<AssetPackages>()),
@@ -46,6 +47,7 @@ Engine::Engine(EngineSettings settings, std::unique_ptr<DeviceInfo> device)
       _http(std::make_unique<HttpClient>()) {
   _audio->AttachClock(_time);
   _sceneReading = std::make_unique<SceneReadCache>();
+  _ads->AttachToEngine(*this);
   RegisterEngineComponents(_registry);
 }
 
@@ -68,6 +70,7 @@ void Engine::SetPushNotificationService(std::unique_ptr<PushNotificationService>
 
 void Engine::SetAdsService(std::unique_ptr<AdsService> service) {
   _ads = service ? std::move(service) : std::make_unique<DesktopAdsService>();
+  _ads->AttachToEngine(*this);
 }
 
 void Engine::SetDeploymentSettings(const DeploymentSettings& settings) { *_deployment = settings; }
@@ -220,6 +223,9 @@ void Engine::Step(float deltaSeconds) {
   ForEachRunning(frameEnd, [](Component& c) {
     if (c._started && c.IsActiveAndEnabled()) c.Update();
   });
+  // The ads service's reports run on the main thread, inside the frame, so
+  // what a reward saves is part of the frame's commit.
+  _ads->DeliverEvents(deltaSeconds);
   ForEachRunning(frameEnd, [this](Component& c) {
     if (!c._tasks.empty() && !c._destroying && c._gameObject->ActiveInHierarchy()) c.TickTasks(_time);
   });

@@ -26,6 +26,7 @@ class ConsentService;
 struct DeploymentSettings;
 class HttpClient;
 class PushNotificationService;
+class SaveFileIo;
 class SaveStore;
 class SceneReadCache;
 class ScratchFolder;
@@ -65,6 +66,9 @@ struct EngineSettings {
   // The packaged read-only data folder (content packages live in its
   // "Android/" folder); empty means contentFolder/packages.
   std::filesystem::path packagedDataFolder;
+  // Makes the save store's file steps; empty means the real files. Tests
+  // hand in steps that fail, or stop the process at a chosen one.
+  std::function<std::unique_ptr<SaveFileIo>()> saveFileIo;
 };
 
 class Engine {

@@ -94,7 +94,7 @@ class CreditHook {
   virtual void ShowCredit() = 0;
 };
 
-// ---- the automatic answer of a puzzle: its dialogs and the rewarded video ----
+// ---- the automatic answer of a puzzle: its dialogs ----
 
 // The dialog that offers to solve the open puzzle for a coin or a video.
 class AutoAnswerDialogHook {
@@ -156,14 +156,6 @@ class FreeCoinRewardHook {
  public:
   virtual ~FreeCoinRewardHook() = default;
   virtual void GetFreeCoin(int coinValue) = 0;
-};
-
-// The rewarded video. Show returns false when no video can start; otherwise
-// `onReward` runs once the player has earned the reward.
-class RewardedAdHook {
- public:
-  virtual ~RewardedAdHook() = default;
-  virtual bool Show(MovieAdsRequestType requestType, std::function<void()> onReward) = 0;
 };
 
 }  // namespace kestrova

@@ -49,7 +49,10 @@ void StageManager::PlaySE(const std::string& name) {
   if (SoundManager* sound = SoundManager::Instance) sound->PlaySE(name);
 }
 
-StageManager::StageManager() = default;
+StageManager::StageManager()
+    : _adSlot(std::make_unique<RewardedAdSlot>(
+          *this, [this](MovieAdsRequestType requestType) { RewardForMovieAds(requestType); },
+          [this] { return _dialogOkController.Get(); })) {}
 StageManager::~StageManager() = default;
 
 void StageManager::Awake() {
@@ -91,7 +94,10 @@ void StageManager::ReportSaveProblem() {
                  english ? kSaveProblemMessageEN : kSaveProblemMessageJP, nullptr);
 }
 
-void StageManager::OnDestroy() { SceneSingleton<StageManager>::OnDestroy(); }
+void StageManager::OnDestroy() {
+  _adSlot->Release();
+  SceneSingleton<StageManager>::OnDestroy();
+}
 
 void StageManager::StartUp() {
   platform::log::Trace("StageManager", "Start");
@@ -99,6 +105,7 @@ void StageManager::StartUp() {
     developer->SetEnabled(false);
   }
   InitMarkPositionListForHint();
+  SetupAdArea();
 
   // Cover at once, reveal after half a second, let the player in after one.
   FadeIn(0.0f);

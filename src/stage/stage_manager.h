@@ -30,6 +30,7 @@
 
 #include "aids/hint_items.h"
 #include "coins/coin_types.h"
+#include "coins/rewarded_ad_slot.h"
 #include "constants/app_property.h"
 #include "platform/animator.h"
 #include "platform/scene3d.h"
@@ -139,7 +140,6 @@ class StageManager : public SceneSingleton<StageManager> {
   // ---- configuration: the automatic answer of a puzzle (stage_manager_gimmick.cpp) ----
   platform::ObjectRef _dialogAutoAnswerController;    // an object with an AutoAnswerDialogHook
   platform::ObjectRef _dialogCoinShortageController;  // an object with a CoinShortageDialogHook
-  platform::ObjectRef _rewardedAdController;          // an object with a RewardedAdHook
   platform::ComponentRef<DialogOkController> _dialogOkController;  // "Ads could not be loaded."
   // What a watched video pays besides the automatic answer.
   platform::ObjectRef _hintController;  // an object with a HintRewardHook
@@ -212,7 +212,6 @@ class StageManager : public SceneSingleton<StageManager> {
     // the automatic answer of a puzzle
     v("_dialogAutoAnswerController", _dialogAutoAnswerController);
     v("_dialogCoinShortageController", _dialogCoinShortageController);
-    v("_rewardedAdController", _rewardedAdController);
     v("_dialogOkController", _dialogOkController);
     v("_hintController", _hintController);
     v("_memoController", _memoController);
@@ -311,10 +310,18 @@ class StageManager : public SceneSingleton<StageManager> {
   // Takes one coin from the system record; false when there is none.
   bool CheckAndUseCoinsForAutoAnswer();
   void DialogCallbackForAutoAnswerShortage(DialogCoinShortageCallbackItem result);
+  // ---- the rewarded video (its slot; rewarded_ad_slot.h) ----
   // Shows the scene's rewarded video for `requestType`; true when it
-  // started. False when none can start (the caller then tells the player).
-  // Once the player has earned the reward, RewardForMovieAds pays it.
-  bool ShowRewardedAd(MovieAdsRequestType requestType);
+  // started. False when none can start: the error notice is shown (the
+  // caller tells the player too). Once the player has earned the reward,
+  // RewardForMovieAds pays it, once per shown ad.
+  bool ShowRewardedAd(MovieAdsRequestType requestType) { return _adSlot->ShowRewardedAd(requestType); }
+  void LoadRewardedAd() { _adSlot->LoadRewardedAd(); }
+  void ShowDialogForAdError() { _adSlot->ShowDialogForAdError(); }
+  void StopBGMForMovieAd() { _adSlot->StopBGMForMovieAd(); }
+  void ResumeBGMForMovieAd() { _adSlot->ResumeBGMForMovieAd(); }
+  void SetupAdArea() { _adSlot->SetupAdArea(); }
+  const RewardedAdSlot& AdSlot() const { return *_adSlot; }
   // A new local day owes the daily login mission again.
   void CheckAndResetDailyLoginBonusAndDate();
   // Pays what a watched video of `requestType` was for: the current hint or
@@ -628,6 +635,9 @@ class StageManager : public SceneSingleton<StageManager> {
   StageProgress _progress;
   // ---- the hint table of the stage's package ----
   HintItems _hintItems;
+
+  // ---- the rewarded video ----
+  std::unique_ptr<RewardedAdSlot> _adSlot;
 };
 
 }  // namespace kestrova

@@ -28,10 +28,10 @@ constexpr float kSolvedFeedbackDuration = 1.0f;
 constexpr float kIncorrectFeedbackDuration = 0.5f;
 constexpr float kCameraPoseTolerance = 0.0001f;
 
-constexpr const char* kAdsErrorTitleEN = "CONFIRM";
-constexpr const char* kAdsErrorMessageEN = "Ads could not be loaded.\nPlease try again.";
-constexpr const char* kAdsErrorTitleJP = "確認";
-constexpr const char* kAdsErrorMessageJP = "動画広告の読み込みができません\n時間を空けて再度お試しください";
+using AppProperty::NW::NW_REWARD_AD_ERROR1_EN;
+using AppProperty::NW::NW_REWARD_AD_ERROR1_JP;
+using AppProperty::NW::NW_REWARD_AD_ERROR_TITLE_EN;
+using AppProperty::NW::NW_REWARD_AD_ERROR_TITLE_JP;
 
 template <class Hook>
 Hook* HookOn(const platform::ObjectRef& ref) {
@@ -295,15 +295,6 @@ void StageManager::CheckAndResetDailyLoginBonusAndDate() {
   CheckAndResetDailyLoginBonus(GetEngine().Saves(), GetEngine().WallClock(), HookOn<MissionHook>(_missionController));
 }
 
-bool StageManager::ShowRewardedAd(MovieAdsRequestType requestType) {
-  RewardedAdHook* ads = HookOn<RewardedAdHook>(_rewardedAdController);
-  if (ads == nullptr) return false;
-  const platform::Weak<StageManager> self = this;
-  return ads->Show(requestType, [self, requestType] {
-    if (StageManager* stage = self.Get()) stage->RewardForMovieAds(requestType);
-  });
-}
-
 void StageManager::RewardForMovieAds(MovieAdsRequestType requestType) {
   KLOG_INFO("stage", "RewardForMovieAds:{}", ToString(requestType));
   switch (requestType) {
@@ -342,8 +333,8 @@ void StageManager::ShowAutoAnswerAd(bool fromShortageDialog) {
   }
   if (DialogOkController* ok = _dialogOkController.Get()) {
     const bool english = IsEnglish(GetEngine().Saves());
-    ok->ShowDialog(english ? kAdsErrorTitleEN : kAdsErrorTitleJP, english ? kAdsErrorMessageEN : kAdsErrorMessageJP,
-                   nullptr);
+    ok->ShowDialog(english ? NW_REWARD_AD_ERROR_TITLE_EN : NW_REWARD_AD_ERROR_TITLE_JP,
+                   english ? NW_REWARD_AD_ERROR1_EN : NW_REWARD_AD_ERROR1_JP, nullptr);
   }
 }
 

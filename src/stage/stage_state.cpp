@@ -7,6 +7,7 @@
 #include "aids/memo_controller.h"
 #include "home/home_scene_manager.h"
 #include "home/stage_select_cell_view.h"
+#include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/save_store.h"
 #include "platform/ui.h"
@@ -27,6 +28,18 @@ namespace {
 
 platform::Json Optional(const std::optional<std::string>& value) {
   return value ? platform::Json(*value) : platform::Json(nullptr);
+}
+
+// The scene manager's rewarded video and, on the desktop, the video on screen.
+platform::Json AdsJson(platform::Engine& engine, const RewardedAdSlot& slot) {
+  platform::Json ads = {{"state", RewardedAdSlot::StateName(slot.GetState())},
+                        {"errorCount", slot.AdErrorCount()},
+                        {"rewardsPaid", slot.RewardsPaid()}};
+  if (const auto* desktop = dynamic_cast<const platform::DesktopAdsService*>(&engine.Ads())) {
+    ads["fault"] = platform::AdFaultName(desktop->Settings().fault);
+    ads["video"] = desktop->IsVideoShown() ? platform::Json(desktop->VideoSecondsLeft()) : platform::Json(nullptr);
+  }
+  return ads;
 }
 
 }  // namespace
@@ -110,6 +123,7 @@ platform::Json StageStateJson(platform::Engine& engine) {
     } else {
       state["memo"] = nullptr;
     }
+    state["ads"] = AdsJson(engine, stage->AdSlot());
   }
   if (const HomeSceneManager* home = engine.FindObjectOfType<HomeSceneManager>()) {
     platform::Json catalogue = platform::Json::array();
@@ -119,6 +133,12 @@ platform::Json StageStateJson(platform::Engine& engine) {
       }
     }
     state["home"] = {{"touch", home->IsAvailableTouch()}, {"catalogue", std::move(catalogue)}};
+    state["ads"] = AdsJson(engine, home->AdSlot());
+  }
+  // The coin economy: the balance and the day's free coins taken.
+  {
+    const SaveSystem system = LoadSystem(engine.Saves());
+    state["coins"] = {{"balance", system.systemMyCoins}, {"freeCoinCount", system.systemGetFreeCoinCount}};
   }
   // The mission screen: the authored missions with their saved states, and
   // the badge collection's rows as shown.
@@ -138,7 +158,6 @@ platform::Json StageStateJson(platform::Engine& engine) {
     }
     state["badgeCollection"] = {{"shown", badges->IsBadgeCollectionShown()}, {"rows", std::move(rows)}};
   }
-  state["coins"] = LoadSystem(engine.Saves()).systemMyCoins;
   // Each save file as key -> value, or a note when it does not read.
   platform::Json saves = platform::Json::object();
   for (const std::string& file : engine.Saves().FileNames()) {

@@ -25,6 +25,8 @@
 //   focus lost / focus gained  the app goes to the background / comes back
 //   collect-mission ID       tap the receive button of a mission's cell
 //   collect-all-missions     tap the mission screen's receive-all button
+//   ads fault no-fill        the desktop video's fault (none, load-fails, ...)
+//   ads watch / ads close    watch the shown video out and close it / close it now
 //
 // A touch only works out a screen point and hands pointer events to the
 // driver, which puts them where a person's pointer goes: the engine's input
@@ -112,13 +114,20 @@ struct CollectAllMissions {};
 struct Show {
   std::string path;
 };
+// The desktop rewarded video: choose its fault, watch the shown video to
+// its end and close it, or close it at once.
+enum class AdsKind { Fault, Watch, Close };
+struct Ads {
+  AdsKind kind = AdsKind::Watch;
+  std::string fault;  // for Fault: a name ParseAdFault knows
+};
 // `expect WHAT ARGS...`; the words were checked against the check's usage.
 struct Expect {
   std::string what;
   std::vector<std::string> args;
 };
 using Action = std::variant<NewGame, Continue, Touch, Drag, Stroke, TapItem, TapStage, Back, ReadStory, Wait, Step,
-                            Settle, Print, Clock, Screenshot, Show, Expect, Focus, CollectMission, CollectAllMissions>;
+                            Settle, Print, Clock, Screenshot, Show, Expect, Focus, CollectMission, CollectAllMissions, Ads>;
 }  // namespace walk
 
 // Where a run's input goes and how its frames pass.

@@ -77,6 +77,9 @@ constexpr CheckSpec kChecks[] = {
     {"hint-current", 1, 1, "expect hint-current ID|none"},
     {"hint-page", 1, 1, "expect hint-page hint|answer|hidden"},
     {"hint-unlocked", 2, 2, "expect hint-unlocked ID hint|answer|both|none"},
+    {"ads", 1, 2, "expect ads no-ad|loading|ready|showing [ERROR_COUNT]"},
+    // the coin economy (the balance is `coins`, above)
+    {"free-coins", 1, 1, "expect free-coins N"},
 };
 
 // The memo pad's words for the colours its pages hold (RGBA8).
@@ -251,11 +254,27 @@ class Checker {
       }
       return Fail("the badge collection shows no row \"" + a[1] + "\"");
     }
+    if (what == "ads") {
+      // The rewarded video of the scene's manager (stage or home).
+      const RewardedAdSlot* slot = nullptr;
+      if (const StageManager* stage = _engine.FindObjectOfType<StageManager>()) slot = &stage->AdSlot();
+      if (const HomeSceneManager* home = _engine.FindObjectOfType<HomeSceneManager>()) slot = &home->AdSlot();
+      if (!slot) return Fail("expect ads needs a stage or the home scene");
+      std::string actual = RewardedAdSlot::StateName(slot->GetState());
+      std::string wanted = a[1];
+      if (a.size() > 2) {
+        actual += " " + std::to_string(slot->AdErrorCount());
+        wanted += " " + a[2];
+      }
+      return check(actual, wanted);
+    }
     if (what == "record") {
       if (IsRecordEarned(LoadRecordList(_engine.Saves()), a[1])) return true;
       return Fail("expected record " + a[1] + " earned, found it not earned");
     }
     if (what == "memo" || what == "memo-pixel") return ExpectMemo(a);
+    // The day's free coins as saved (the balance is `coins`, above).
+    if (what == "free-coins") return check(std::to_string(LoadSystem(_engine.Saves()).systemGetFreeCoinCount), a[1]);
     return std::nullopt;
   }
 
@@ -518,6 +537,10 @@ std::string CheckArgumentsError(const std::vector<std::string>& args) {
                       MemoColourOf(args[4]).has_value();
     if (!fits) return fmt::format("usage: {}, PAGE from 1 to 5, X and Y from 0 to 1023", spec->usage);
   }
+  if (what == "ads" && (!oneOf(args[1], {"no-ad", "loading", "ready", "showing"}) ||
+                        (args.size() == 3 && (!ParseWholeNumber(args[2], number) || number < 0)))) {
+    return fmt::format("usage: {}", spec->usage);
+  }
   if (what == "tutorial" && !((args.size() == 2 && args[1] == "hidden") ||
                               (args.size() == 3 && args[1] == "page" && ParseWholeNumber(args[2], number) && number >= 0))) {
     return fmt::format("usage: {}, N a page index from 0", spec->usage);
@@ -525,7 +548,9 @@ std::string CheckArgumentsError(const std::vector<std::string>& args) {
   if (what == "mission" && !oneOf(args[2], {"locked", "unlocked", "received"})) {
     return fmt::format("usage: {}", spec->usage);
   }
-  if (what == "coins" && (!ParseWholeNumber(args[1], number) || number < 0)) return fmt::format("usage: {}", spec->usage);
+  if ((what == "coins" || what == "free-coins") && (!ParseWholeNumber(args[1], number) || number < 0)) {
+    return fmt::format("usage: {}, N a whole number from 0", spec->usage);
+  }
   if (what == "gimmick") {
     std::vector<int> values;
     const bool fits = (args.size() == 4 && args[2] == "input" && ParseInputList(args[3], values)) ||

@@ -31,7 +31,8 @@ class TutorialController;
 std::string CheckArgumentsError(const std::vector<std::string>& args);
 
 // Runs the check `what` with its words: on any scene for the checks that
-// need no stage (text, active, dialog, menu, setting, story, record), else on
+// need no stage (text, active, dialog, menu, setting, story, record, coins,
+// free-coins), else on
 // `stage` (an error when it is null). An empty string when it holds, else
 // what was found instead.
 std::string RunCheck(platform::Engine& engine, StageManager* stage, const std::string& what,

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/ads.h"
 #include "platform/bounded_json.h"
 #include "stage/walkthrough.h"
 #include "stage/walkthrough_checks.h"
@@ -35,6 +36,7 @@ constexpr VerbSpec kVerbs[] = {
     {"focus", 1, 1}, {"collect-mission", 1, 1}, {"collect-all-missions", 0, 0},
     {"stroke", 3, 1 + 2 * 64},
     {"show", 1, 1},
+    {"ads", 1, 2},
 };
 
 // Words split at white space; a run of words in double quotes ("Master Cell
@@ -122,6 +124,17 @@ std::variant<walk::Action, std::string> MakeAction(const std::string& verb, std:
   }
   if (verb == "collect-mission") return CollectMission{args[0]};
   if (verb == "collect-all-missions") return CollectAllMissions{};
+  if (verb == "ads") {
+    constexpr const char* kUsage =
+        "\"ads\" takes: ads fault none|load-fails|no-fill|show-fails|reward-twice|reward-after-close, ads watch, "
+        "ads close";
+    if (args[0] == "fault" && args.size() == 2 && platform::ParseAdFault(args[1])) {
+      return Ads{AdsKind::Fault, args[1]};
+    }
+    if (args.size() == 1 && args[0] == "watch") return Ads{AdsKind::Watch, {}};
+    if (args.size() == 1 && args[0] == "close") return Ads{AdsKind::Close, {}};
+    return std::string(kUsage);
+  }
   if (verb == "screenshot") return Screenshot{args[0]};
   if (verb == "show") return Show{Unquoted(args[0])};
   if (verb == "wait" || verb == "settle") {

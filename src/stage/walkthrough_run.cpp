@@ -10,6 +10,7 @@
 
 #include "home/home_scene_manager.h"
 #include "home/stage_select_cell_view.h"
+#include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/fields.h"
 #include "platform/physics.h"
@@ -140,6 +141,29 @@ class Runner {
     if (!missions) return Fail("the mission screen is not shown");
     if (!TapWhenReachable(missions->_receiveAllButton.Get(), "the mission screen's receive-all button")) return false;
     Frames(1);
+    return true;
+  }
+  // The desktop's rewarded video, as a player meets it: the fault is the
+  // service's setting; watching waits the countdown out in frames and taps
+  // the close button, closing taps it at once.
+  bool Do(const walk::Ads& a) {
+    auto* ads = dynamic_cast<platform::DesktopAdsService*>(&_engine.Ads());
+    if (!ads) return Fail("ads: the ads service is not the desktop's");
+    if (a.kind == walk::AdsKind::Fault) {
+      ads->SetFault(*platform::ParseAdFault(a.fault));
+      return true;
+    }
+    if (!ads->IsVideoShown()) return Fail("ads: no video is shown");
+    if (a.kind == walk::AdsKind::Watch) {
+      const int maxFrames = static_cast<int>((ads->Settings().videoSeconds + 1.0f) / _script.frameDelta) + 1;
+      for (int i = 0; ads->IsVideoShown() && ads->VideoSecondsLeft() > 0.0f; ++i) {
+        if (i >= maxFrames) return Fail("ads: the video's countdown did not run out");
+        Frames(1);
+      }
+      Frames(1);  // the reward's report
+    }
+    if (!TapWhenReachable(ads->VideoCloseButton(), "the video's close button")) return false;
+    Frames(1);  // the close's report
     return true;
   }
   bool Do(const walk::Screenshot& a) {

@@ -106,9 +106,10 @@ class DialogBase : public platform::Component {
     v("_headerTitleText", _headerTitleText);
     v("_messageText", _messageText);
   }
-  // An ending or reporting button: the sound, hiding when asked, then the handler.
-  void Finish(Result result, bool hide) {
-    dialog::PlayButtonSound();
+  // An ending or reporting button: the sound (unless the button has none of
+  // its own), hiding when asked, then the handler.
+  void Finish(Result result, bool hide, bool playSound = true) {
+    if (playSound) dialog::PlayButtonSound();
     if (hide) HideDialog();
     // A copy: the handler may show this dialog again, replacing itself.
     const OnCompleteDelegate handler = _completeHandler;

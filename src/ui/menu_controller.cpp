@@ -5,7 +5,9 @@
 #include <optional>
 #include <string_view>
 
+#include "coins/coin_rules.h"
 #include "constants/app_property.h"
+#include "home/home_scene_manager.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "presentation/sound_manager.h"
@@ -247,6 +249,82 @@ void MenuController::CheckAndResetGetFreeCoinCountAndDate() {
   SaveSystemRecord(store, system);
 }
 
+// ---- free coins ----
+
+void MenuController::ButtonClickForGetFreeCoin() {
+  PlaySE(kClickSound);
+  CheckAndResetGetFreeCoinCountAndDate();
+  const bool english = IsEnglish(GetEngine().Saves());
+  const int count = LoadSystem(GetEngine().Saves()).systemGetFreeCoinCount;
+  if (count >= AppProperty::NUMBER_OF_COIN::MAX_LIMIT_GET_FREE_COIN_1DAY) {
+    if (DialogOkController* ok = _dialogOkController.Get()) {
+      ok->ShowDialog(coin_text::ConfirmTitle(english),
+                     coin_text::FreeCoinLimitLine(english) + coin_text::FreeCoinCountLine(count, english), nullptr);
+    }
+    return;
+  }
+  ShowFreeCoinOffer(coin_text::FreeCoinOfferMessage(english) + coin_text::FreeCoinCountLine(count, english));
+}
+
+void MenuController::ShowFreeCoinOffer(const std::string& message) {
+  DialogSelectController* select = _dialogSelectController.Get();
+  if (!select) return;
+  const platform::Weak<MenuController> self = this;
+  select->ShowDialog(coin_text::FreeCoinTitle(IsEnglish(GetEngine().Saves())), message,
+                     [self](DialogSelectCallbackItem result) {
+                       if (MenuController* menu = self.Get()) menu->DialogCallbackForGetFreeCoin(result);
+                     });
+}
+
+void MenuController::DialogCallbackForGetFreeCoin(DialogSelectCallbackItem result) {
+  KLOG_DEBUG("ui", "DialogCallbackForGetFreeCoin:{}", static_cast<int>(result));
+  if (result != DialogSelectCallbackItem::MOVIE_ADS) return;
+  bool started = false;
+  if (IsHomeScene()) {
+    if (HomeSceneManager* home = GetEngine().FindObjectOfType<HomeSceneManager>()) {
+      started = home->ShowRewardedAd(MovieAdsRequestType::MOVIE_ADS_GET_FREE_COIN);
+    }
+  } else if (StageManager* stage = StageManager::Instance(GetEngine())) {
+    started = stage->ShowRewardedAd(MovieAdsRequestType::MOVIE_ADS_GET_FREE_COIN);
+  }
+  if (started) {
+    if (DialogSelectController* select = _dialogSelectController.Get()) select->HideDialog();
+    return;
+  }
+  if (DialogOkController* ok = _dialogOkController.Get()) {
+    const bool english = IsEnglish(GetEngine().Saves());
+    ok->ShowDialog(coin_text::ConfirmTitle(english), coin_text::AdErrorMessage(english), nullptr);
+  }
+}
+
+void MenuController::GetFreeCoin(int coinValue) {
+  KLOG_INFO("ui", "MenuController:GetFreeCoin:{}", coinValue);
+  const bool inStage = !IsHomeScene();
+  if (coinValue <= 0) {
+    if (inStage) RefreshUnreadIconState();
+    return;
+  }
+  platform::SaveStore& store = GetEngine().Saves();
+  int count = 0;
+  UpdateSystem(store, [&](SaveSystem& system) {
+    system.systemGetFreeCoinCount += 1;
+    system.systemMyCoins += coinValue;
+    count = system.systemGetFreeCoinCount;
+  });
+  if (inStage) RefreshMenuState();
+  const bool english = IsEnglish(store);
+  const bool limitReached = count >= AppProperty::NUMBER_OF_COIN::MAX_LIMIT_GET_FREE_COIN_1DAY;
+  const std::string message = coin_text::FreeCoinReceivedLine(coinValue, english) +
+                              (limitReached ? coin_text::FreeCoinLimitLine(english) : coin_text::FreeCoinAgainLine(english)) +
+                              coin_text::FreeCoinCountLine(count, english);
+  if (limitReached) {
+    if (DialogOkController* ok = _dialogOkController.Get()) ok->ShowDialog(coin_text::FreeCoinTitle(english), message, nullptr);
+  } else {
+    ShowFreeCoinOffer(message);
+  }
+  if (inStage) RefreshUnreadIconState();
+}
+
 void MenuController::RefreshUnreadIconState() {
   const bool freeCoinsLeft = LoadSystem(GetEngine().Saves()).systemGetFreeCoinCount < MAX_LIMIT_GET_FREE_COIN_1DAY;
   SetMark(_getFreeCoinUnreadIconImage1, freeCoinsLeft);
@@ -312,9 +390,9 @@ void MenuController::HideMenu() {
 
 namespace {
 
-constexpr std::array<std::string_view, 11> kMenuActions = {
+constexpr std::array<std::string_view, 12> kMenuActions = {
     "Bgm",  "Se",       "SelectLanguage", "PushNotification", "Mission",       "Home",
-    "Tutorial", "StageTitle", "Close",    "BgmSliderDown",    "SeSliderDown"};
+    "Tutorial", "StageTitle", "Close",    "BgmSliderDown",    "SeSliderDown", "GetFreeCoin"};
 
 }  // namespace
 
@@ -354,6 +432,8 @@ void MenuButton::OnPointerClick(const platform::PointerEvent&) {
     menu->ButtonClickForPushNotification();
   } else if (action == "Mission") {
     menu->ButtonClickForMission();
+  } else if (action == "GetFreeCoin") {
+    menu->ButtonClickForGetFreeCoin();
   } else if (action == "Home") {
     menu->ButtonClickForHome();
   } else if (action == "Tutorial") {

@@ -9,6 +9,7 @@
 // controller itself.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/game_object.h"
@@ -23,6 +24,7 @@ namespace kestrova {
 
 class DialogOkController;
 class DialogSelectController;
+enum class DialogSelectCallbackItem : std::int32_t;
 
 // What the menu asks of the mission screen: open it, and whether a reward
 // waits to be collected.
@@ -33,7 +35,7 @@ class MissionMenuHook {
   virtual bool CheckReceiveItemExistInMissionItems() const = 0;
 };
 
-class MenuController : public platform::Component, public MenuHook {
+class MenuController : public platform::Component, public MenuHook, public FreeCoinRewardHook {
   KESTROVA_COMPONENT("MenuController")
  public:
   // Free coins a day, as the marks count them.
@@ -122,6 +124,16 @@ class MenuController : public platform::Component, public MenuHook {
   void ButtonClickForMission();
   // A new local calendar day starts the day's free coins again.
   void CheckAndResetGetFreeCoinCountAndDate();
+  // The free-coin offer: the day's limit reached, a notice with the count;
+  // otherwise the offer of a video with the count (DialogCallbackForGetFreeCoin).
+  void ButtonClickForGetFreeCoin();
+  // The offer's video button asks the scene's manager for the video; the
+  // offer closes when it started, else the failure is told.
+  void DialogCallbackForGetFreeCoin(DialogSelectCallbackItem result);
+  // What the watched video pays: `coinValue` coins and one of the day's free
+  // coins, told in a dialog that offers the next video while the day allows.
+  // Nothing for a value of 0 or less.
+  void GetFreeCoin(int coinValue) override;
   // Free-coin marks while fewer than the day's free coins were taken; in a
   // stage, the mission marks while a reward waits.
   void RefreshUnreadIconState() override;
@@ -145,6 +157,8 @@ class MenuController : public platform::Component, public MenuHook {
 
  private:
   bool IsHomeScene() const;
+  // The select dialog with the free-coin title, `message` and the video button's callback.
+  void ShowFreeCoinOffer(const std::string& message);
   void ListenToSliders();
   void UnlistenSliders();
 
@@ -158,7 +172,7 @@ class MenuController : public platform::Component, public MenuHook {
 // editor binds a button's click:
 //   {"type": "MenuButton", "_menuController": "MenuCanvas", "action": "Bgm"}
 // Click actions: "Bgm", "Se", "SelectLanguage", "PushNotification",
-// "Mission", "Home", "Tutorial", "StageTitle", "Close". On a slider, press
+// "Mission", "GetFreeCoin", "Home", "Tutorial", "StageTitle", "Close". On a slider, press
 // actions: "BgmSliderDown", "SeSliderDown".
 class MenuButton : public platform::Component, public platform::PointerHandler {
   KESTROVA_COMPONENT("MenuButton")

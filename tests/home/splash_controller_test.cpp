@@ -29,6 +29,13 @@ class ManualAdsService : public platform::AdsService {
     ++initializeCount;
     handler = std::move(onDone);
   }
+  // The splash loads no ad.
+  void LoadRewardedAd(const std::string&, const platform::AdRequest&, RewardedAdLoadHandler onLoaded) override {
+    onLoaded(nullptr, "no ads in this test");
+  }
+  void SetAppPauseWhileShown(bool) override {}
+  bool AppPauseWhileShown() const override { return false; }
+  void DeliverEvents(float) override {}
   InitializationHandler handler;
   int initializeCount = 0;
 };

@@ -28,7 +28,7 @@ TEST(DeploymentSettingsTest, ReadsEveryKeyAsNestedObjects) {
     "store": {"urlJapanese": "https://s.example/?hl=ja", "urlEnglish": "https://s.example/?hl=en"},
     "contact": {"mailAddress": "help@example.com"},
     "links": {"twitter": "https://t.example/k", "line": "https://l.example/k"},
-    "ads": {"rewardedUnitId": "unit-1"}})");
+    "ads": {"rewardedUnitId": "unit-1", "desktop": {"loadSeconds": 2, "videoSeconds": 1.5, "fault": "no-fill"}}})");
   const DeploymentSettingsResult r = LoadDeploymentSettings(file, true, std::nullopt);
   ASSERT_EQ(r.error, "");
   const DeploymentSettings& s = r.settings;
@@ -44,6 +44,9 @@ TEST(DeploymentSettingsTest, ReadsEveryKeyAsNestedObjects) {
   EXPECT_EQ(s.links.at("twitter"), "https://t.example/k");
   EXPECT_EQ(s.links.at("line"), "https://l.example/k");
   EXPECT_EQ(s.adsRewardedUnitId, "unit-1");
+  EXPECT_FLOAT_EQ(s.desktopAds.loadSeconds, 2.0f);
+  EXPECT_FLOAT_EQ(s.desktopAds.videoSeconds, 1.5f);
+  EXPECT_EQ(s.desktopAds.fault, AdFault::NoFill);
 }
 
 TEST(DeploymentSettingsTest, TheEnvironmentsPasswordWinsOverTheFile) {
@@ -77,6 +80,12 @@ TEST(DeploymentSettingsTest, ProblemsNameTheFileAndKeyAndTurnTheStatsOff) {
        "stats.rootUrl: must be https (http only for a loopback host)"},
       {"no closing slash", "{\"stats\": {\"rootUrl\": \"https://a.example/k\", " + pw + "}}",
        "stats.rootUrl: must end in \"/\""},
+      {"unknown ads fault", "{\"stats\": {" + pw + "}, \"ads\": {\"desktop\": {\"fault\": \"sometimes\"}}}",
+       "ads.desktop.fault: must be one of none, load-fails, no-fill, show-fails, reward-twice, reward-after-close"},
+      {"negative video time", "{\"stats\": {" + pw + "}, \"ads\": {\"desktop\": {\"videoSeconds\": -1}}}",
+       "ads.desktop.videoSeconds: must be a number of seconds from 0 to 3600"},
+      {"load time as text", "{\"stats\": {" + pw + "}, \"ads\": {\"desktop\": {\"loadSeconds\": \"1\"}}}",
+       "ads.desktop.loadSeconds: must be a number of seconds from 0 to 3600"},
       {"missing roots file", "{\"stats\": {\"rootUrl\": \"https://a.example/\", \"caFile\": \"/no/such.pem\", " + pw + "}}",
        "stats.caFile: no such file"},
   };

@@ -24,7 +24,7 @@ play "$work/daily" --scene HomeScene --script "$walk/HomeScene.missions.walk" > 
   fail "$work/daily.log" "the daily login bonus at home failed"
 grep -q '^played .*HomeScene.missions.walk in the window on offscreen' "$work/daily.out" || {
   echo "the daily walkthrough did not play in the offscreen window" >&2; exit 1; }
-grep '^{' "$work/daily.out" | tail -n 1 | grep -q '"coins":2' || { echo "the balance is not 2 after two days" >&2; exit 1; }
+grep '^{' "$work/daily.out" | tail -n 1 | grep -q '"coins":{"balance":2' || { echo "the balance is not 2 after two days" >&2; exit 1; }
 
 # Inside a stage: the menu opens the mission screen, which pays the bonus.
 play "$work/stage" --scene S02_Puzzles --script "$walk/S02_Puzzles.missions.walk" > /dev/null 2> "$work/stage.log" ||

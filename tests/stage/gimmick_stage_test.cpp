@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "coins/coin_types.h"
+#include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 #include "presentation/object_state_manager.h"
@@ -379,26 +380,6 @@ class CoinShortageDialogProbe : public platform::Component, public CoinShortageD
   Handler _handler;
 };
 
-class RewardedAdProbe : public platform::Component, public RewardedAdHook {
-  KESTROVA_COMPONENT_NO_FIELDS("RewardedAdProbe")
- public:
-  bool Show(MovieAdsRequestType requestType, std::function<void()> onReward) override {
-    requests.push_back(requestType);
-    if (!canStart) return false;
-    _onReward = std::move(onReward);
-    return true;
-  }
-  void Reward() {
-    ASSERT_TRUE(_onReward) << "no video is playing";
-    _onReward();
-  }
-  bool canStart = true;
-  std::vector<MovieAdsRequestType> requests;
-
- private:
-  std::function<void()> _onReward;
-};
-
 // A room puzzle open in view, the two coin dialogs, the video and the OK
 // dialog wired into the stage manager.
 class AutoAnswerTest : public ::testing::Test {
@@ -408,7 +389,11 @@ class AutoAnswerTest : public ::testing::Test {
     platform::GameObject& dialogs = stage.AddObject("Dialogs");
     autoDialog = &dialogs.AddChild("AutoAnswer").AddComponent<AutoAnswerDialogProbe>();
     shortage = &dialogs.AddChild("Shortage").AddComponent<CoinShortageDialogProbe>();
-    ads = &dialogs.AddChild("Ads").AddComponent<RewardedAdProbe>();
+    auto service =
+        std::make_unique<platform::DesktopAdsService>(platform::DesktopAdsSettings{0.5f, 5.0f, platform::AdFault::None});
+    ads = service.get();
+    stage.Engine().SetAdsService(std::move(service));
+    ads->Initialize(nullptr);
     platform::GameObject& ok = dialogs.AddChild("Ok");
     okPanel = &ok.AddComponent<platform::Canvas>();
     okPanel->SetEnabled(false);
@@ -421,7 +406,6 @@ class AutoAnswerTest : public ::testing::Test {
     StageManager& m = stage.Manager();
     m._dialogAutoAnswerController.Set(&autoDialog->GetGameObject());
     m._dialogCoinShortageController.Set(&shortage->GetGameObject());
-    m._rewardedAdController.Set(&ads->GetGameObject());
     m._dialogOkController.Set(&controller);
     stage.Begin("gimmick_code");
     rig = std::make_unique<PuzzleRig>(stage, PuzzleKind::Passcode, 10, Input{3, 1, 4, 1}, PuzzleRig::Configure{},
@@ -435,6 +419,31 @@ class AutoAnswerTest : public ::testing::Test {
     UpdateSystem(stage.Saves(), [coins](SaveSystem& s) { s.systemMyCoins = coins; });
   }
   int Coins() { return LoadSystem(stage.Saves()).systemMyCoins; }
+  // No video was asked for: none shown, no failed attempt, the ad still there.
+  bool NoVideoAsked() {
+    const RewardedAdSlot& slot = stage.Manager().AdSlot();
+    return !ads->IsVideoShown() && slot.AdErrorCount() == 0 && slot.GetState() == RewardedAdSlot::State::Ready;
+  }
+  // The video asked for (and shown) was for the automatic answer.
+  void ExpectAutoAnswerVideo() {
+    EXPECT_TRUE(ads->IsVideoShown());
+    EXPECT_EQ(stage.Manager().AdSlot().SavedMovieAdsRequestType(), MovieAdsRequestType::MOVIE_ADS_AUTO_ANSWER);
+  }
+  // Watches the shown video to its end and taps its close button.
+  void WatchTheVideo() {
+    stage.Play(5.2f);
+    platform::Button* close = ads->VideoCloseButton();
+    ASSERT_NE(close, nullptr) << "no video is playing";
+    ASSERT_TRUE(stage.Engine().Input().TapObject(close->GetGameObject()));
+    stage.Play(0.1f);
+  }
+  // The scene's ad failed to load: no video can start.
+  void LoseTheAd() {
+    ads->SetFault(platform::AdFault::LoadFails);
+    stage.Manager().LoadRewardedAd();
+    stage.Play(0.6f);
+    ASSERT_EQ(stage.Manager().AdSlot().GetState(), RewardedAdSlot::State::NoAd);
+  }
   void OpenDialog() {
     stage.Manager().ButtonClickForAutoAnswerGimmick();
     ASSERT_TRUE(autoDialog->shown);
@@ -444,7 +453,7 @@ class AutoAnswerTest : public ::testing::Test {
   PuzzleSounds sounds;
   AutoAnswerDialogProbe* autoDialog = nullptr;
   CoinShortageDialogProbe* shortage = nullptr;
-  RewardedAdProbe* ads = nullptr;
+  platform::DesktopAdsService* ads = nullptr;
   platform::Canvas* okPanel = nullptr;
   platform::Text* okTitle = nullptr;
   platform::Text* okMessage = nullptr;
@@ -465,7 +474,7 @@ TEST_F(AutoAnswerTest, TheButtonOpensTheDialogOnlyWhileTouchIsOn) {
   autoDialog->Answer(DialogAutoAnswerCallbackItem::CANCEL);
   EXPECT_EQ(Coins(), 2);
   EXPECT_FALSE(rig->Manager().IsGimmickExecuted());
-  EXPECT_TRUE(ads->requests.empty());
+  EXPECT_TRUE(NoVideoAsked());
 }
 
 struct CoinCase {
@@ -490,7 +499,7 @@ TEST_P(AutoAnswerCoinTest, PayingTakesOneCoinOrOpensTheShortageDialog) {
   EXPECT_EQ(sounds.Played(), c.sounds);
   EXPECT_EQ(shortage->shownType,
             c.solved ? std::nullopt : std::optional(DialogCoinShortageType::SHORTAGE_AUTO_ANSWER));
-  EXPECT_TRUE(ads->requests.empty());
+  EXPECT_TRUE(NoVideoAsked());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -503,10 +512,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AutoAnswerTest, AVideoSolvesWhenItRewardsAndItsStartHidesTheDialog) {
   OpenDialog();
   autoDialog->Answer(DialogAutoAnswerCallbackItem::ANSWER_MOVIE_ADS);
-  EXPECT_THAT(ads->requests, ElementsAre(MovieAdsRequestType::MOVIE_ADS_AUTO_ANSWER));
+  ExpectAutoAnswerVideo();
   EXPECT_FALSE(autoDialog->shown);
   EXPECT_FALSE(rig->Manager().IsGimmickExecuted()) << "not before the reward";
-  ads->Reward();
+  WatchTheVideo();
   EXPECT_TRUE(rig->Manager().IsGimmickExecuted());
   EXPECT_EQ(rig->SavedInput(), (Input{3, 1, 4, 1}));
   EXPECT_FALSE(okPanel->IsEnabled());
@@ -522,19 +531,19 @@ TEST_F(AutoAnswerTest, TheShortageDialogsVideoHidesItAndSolves) {
         DialogCoinShortageCallbackItem::UNLOCK_MEMO_MOVIE_ADS}) {
     shortage->Answer(other);
   }
-  EXPECT_TRUE(ads->requests.empty()) << "other answers do nothing here";
+  EXPECT_TRUE(NoVideoAsked()) << "other answers do nothing here";
   EXPECT_TRUE(shortage->shownType.has_value());
 
   shortage->Answer(DialogCoinShortageCallbackItem::AUTO_ANSWER_MOVIE_ADS);
-  EXPECT_THAT(ads->requests, ElementsAre(MovieAdsRequestType::MOVIE_ADS_AUTO_ANSWER));
+  ExpectAutoAnswerVideo();
   EXPECT_FALSE(shortage->shownType.has_value());
-  ads->Reward();
+  WatchTheVideo();
   EXPECT_TRUE(rig->Manager().IsGimmickExecuted());
   EXPECT_EQ(Coins(), 0);
 }
 
 TEST_F(AutoAnswerTest, AVideoThatCannotStartShowsTheNoticeAndKeepsTheDialog) {
-  ads->canStart = false;
+  LoseTheAd();
   OpenDialog();
   autoDialog->Answer(DialogAutoAnswerCallbackItem::ANSWER_MOVIE_ADS);
   EXPECT_TRUE(autoDialog->shown);
@@ -550,7 +559,7 @@ class AutoAnswerJapaneseTest : public AutoAnswerTest {
 };
 
 TEST_F(AutoAnswerJapaneseTest, TheNoticeIsInJapaneseAndInEnglishWithoutSettings) {
-  ads->canStart = false;
+  LoseTheAd();
   OpenDialog();
   autoDialog->Answer(DialogAutoAnswerCallbackItem::ANSWER_MOVIE_ADS);
   EXPECT_EQ(okTitle->text, "確認");

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -77,9 +78,17 @@ class GimmickStub : public platform::Component, public PostLockMessageSource {
 
 class StageFixture {
  public:
-  explicit StageFixture(std::string stageId = kFixtureStageId)
+  // `saveFileIo`, when given, makes the save store's file steps (a crash test's).
+  explicit StageFixture(std::string stageId = kFixtureStageId,
+                        std::function<std::unique_ptr<platform::SaveFileIo>()> saveFileIo = {})
       : _stageId(std::move(stageId)),
-        _engine(EngineSettingsIn(_dir), std::make_unique<platform::FixedDeviceInfo>("English")) {
+        _engine(
+            [&] {
+              platform::EngineSettings settings = EngineSettingsIn(_dir);
+              settings.saveFileIo = std::move(saveFileIo);
+              return settings;
+            }(),
+            std::make_unique<platform::FixedDeviceInfo>("English")) {
     _engine.Registry().Register<ListItemButton>();
     // The manager names its stage after the active scene.
     const bool loaded = _engine.LoadSceneFromText(

@@ -14,6 +14,7 @@
 #include <glm/vec3.hpp>
 #include <gtest/gtest.h>
 
+#include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/fields.h"
 #include "platform/scene3d.h"
@@ -90,6 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadLineCase{"ClockNotADate", "clock tomorrow", "\"clock\" needs a local date and time: clock YYYY-MM-DD HH:MM:SS"},
         BadLineCase{"ClockNoSuchDay", "clock 2027-02-30 10:00:00",
                     "\"clock\" needs a local date and time: clock YYYY-MM-DD HH:MM:SS"},
+        BadLineCase{"AdsUnknownFault", "ads fault sometimes",
+                    "\"ads\" takes: ads fault none|load-fails|no-fill|show-fails|reward-twice|reward-after-close, "
+                    "ads watch, ads close"},
+        BadLineCase{"AdsWatchWithAWord", "ads watch now",
+                    "\"ads\" takes: ads fault none|load-fails|no-fill|show-fails|reward-twice|reward-after-close, "
+                    "ads watch, ads close"},
+        BadLineCase{"AdsStateUnknown", "expect ads 3", "usage: expect ads no-ad|loading|ready|showing [ERROR_COUNT]"},
         BadLineCase{"DragNan", "drag Canvas/Knob nan 0", "\"drag\" needs a path and a distance in screen pixels: drag PATH DX DY"},
         // The memo pad's stroke and checks.
         BadLineCase{"StrokeHalfAPoint", "stroke Memo/Area 0.1 0.2 0.3",
@@ -630,6 +638,56 @@ TEST_F(WalkthroughStageTest, StatePrintKeepsItsKeys) {
   EXPECT_EQ(state["room"], "r01");
   EXPECT_TRUE(state["openGimmick"].is_null());
   EXPECT_EQ(state["result"], false);
+}
+
+// The desktop's rewarded video from a script: the fault chosen, the video
+// watched out or closed at once by a tap on its close button, the slot's
+// state in the print and the checks.
+class WalkthroughAdsTest : public WalkthroughStageTest {
+ protected:
+  WalkthroughAdsTest() {
+    auto service =
+        std::make_unique<platform::DesktopAdsService>(platform::DesktopAdsSettings{0.5f, 5.0f, platform::AdFault::None});
+    ads = service.get();
+    stage.Engine().SetAdsService(std::move(service));
+    ads->Initialize(nullptr);
+    stage.Begin("r01");
+    stage.Play(1.0f);
+  }
+  // What a dialog's ad button asks for.
+  bool RequestVideo() { return stage.Manager().ShowRewardedAd(MovieAdsRequestType::MOVIE_ADS_UNLOCK_MEMO); }
+
+  platform::DesktopAdsService* ads = nullptr;
+};
+
+TEST_F(WalkthroughAdsTest, WatchAndCloseTapTheVideosCloseButton) {
+  ASSERT_TRUE(RequestVideo());
+  platform::Json state = PrintedState("expect ads showing 0\nads watch\nexpect ads loading\nprint\n");
+  EXPECT_EQ(state["ads"]["rewardsPaid"], 1);
+  EXPECT_TRUE(state["ads"]["video"].is_null());
+  EXPECT_EQ(state["ads"]["fault"], "none");
+
+  stage.Play(0.6f);
+  ASSERT_TRUE(RequestVideo());
+  state = PrintedState("wait 1\nprint\nads close\n");
+  EXPECT_NEAR(state["ads"]["video"].get<double>(), 4.0, 0.05);
+  EXPECT_FALSE(ads->IsVideoShown());
+  EXPECT_EQ(stage.Manager().AdSlot().RewardsPaid(), 1) << "a video closed early pays nothing";
+}
+
+TEST_F(WalkthroughAdsTest, AFaultChosenByTheScriptReachesTheService) {
+  const Result r = Play("ads fault reward-twice\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ads->Settings().fault, platform::AdFault::RewardTwice);
+  ASSERT_TRUE(RequestVideo());
+  const platform::Json state = PrintedState("ads watch\nwait 0.2\nprint\n");
+  EXPECT_EQ(state["ads"]["rewardsPaid"], 1) << "the repeated report pays nothing";
+
+  const Result noVideo = Play("ads watch\n");
+  EXPECT_NE(noVideo.code, 0);
+  EXPECT_EQ(noVideo.err, "t.walk:1: ads: no video is shown\n");
+  const Result wrongState = Play("expect ads showing\n");
+  EXPECT_NE(wrongState.code, 0);
 }
 
 // `screenshot` goes to the driver's hook; without one it fails clearly.
