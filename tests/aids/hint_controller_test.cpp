@@ -1,6 +1,7 @@
 // The hint page on a stage built in code, driven by taps on its buttons
-// through the engine's input queue. The coin dialogs and the ads service are
-// stand-ins that record what they were asked and answer as the player would.
+// through the engine's input queue. The coin dialogs are stand-ins that
+// record what they were asked and answer as the player would; the video is
+// the desktop's own, watched and closed by taps.
 #include "aids/hint_controller.h"
 #include "aids/register_components.h"
 
@@ -14,6 +15,7 @@
 #include "coins/coin_prices.h"
 #include "progress/global_records.h"
 #include "stage/stage_fixture.h"
+#include "support/desktop_video.h"
 
 namespace kestrova {
 namespace {
@@ -65,28 +67,6 @@ class ShortageDialogStub : public platform::Component, public CoinShortageDialog
   Handler _handler;
 };
 
-class AdsStub : public platform::Component, public RewardedAdHook {
-  KESTROVA_COMPONENT_NO_FIELDS("AdsStub")
- public:
-  bool Show(MovieAdsRequestType type, std::function<void()> onReward) override {
-    requests.push_back(type);
-    if (!available) return false;
-    _onReward = std::move(onReward);
-    return true;
-  }
-  void Watch() {
-    ASSERT_TRUE(_onReward) << "no video is playing";
-    auto reward = std::move(_onReward);
-    _onReward = nullptr;
-    reward();
-  }
-  bool available = true;
-  std::vector<MovieAdsRequestType> requests;
-
- private:
-  std::function<void()> _onReward;
-};
-
 // Four hints: a first one without pinpoint, the key, the door (with an
 // answer and a second pinpoint) and a hint-only last one.
 const std::string kTable =
@@ -103,7 +83,6 @@ class HintPageTest : public ::testing::Test {
     platform::GameObject& dialogs = engine.CreateObject("Dialogs");
     unlock = &dialogs.AddChild("Unlock").AddComponent<UnlockDialogStub>();
     shortage = &dialogs.AddChild("Shortage").AddComponent<ShortageDialogStub>();
-    ads = &dialogs.AddChild("Ads").AddComponent<AdsStub>();
 
     platform::GameObject& page = engine.CreateObject("HintCanvas");
     hintCanvas = &page.AddComponent<platform::Canvas>();
@@ -160,9 +139,9 @@ class HintPageTest : public ::testing::Test {
     hintButton = &AddButton(header, "HintButton", "PinpointHint", {-180, 360});
 
     stage.Manager()._hintController.Set(&page);
-    stage.Manager()._rewardedAdController.Set(&ads->GetGameObject());
     stage.AddRoom("r01");
     stage.Begin("r01");
+    video.LetTheAdLoad();
     stage.Manager().GetHintItems().Assign(ParseHintTable(kTable), "test/hints");
     SaveSystem system = LoadSystem(stage.Saves());
     system.systemConfirmforPinpointHintTutorial = true;  // the first-use notice was seen
@@ -204,7 +183,7 @@ class HintPageTest : public ::testing::Test {
   test::StageFixture stage;
   UnlockDialogStub* unlock = nullptr;
   ShortageDialogStub* shortage = nullptr;
-  AdsStub* ads = nullptr;
+  test::DesktopVideo video{stage.Engine()};
   platform::Canvas* hintCanvas = nullptr;
   HintController* hints = nullptr;
   platform::RectTransform* frame = nullptr;
@@ -268,24 +247,27 @@ TEST_F(HintPageTest, TooFewCoinsOpensTheShortageDialogAndTakesNothing) {
   // The shortage dialog's video unlocks the one hint.
   shortage->Choose(DialogCoinShortageCallbackItem::UNLOCK_HINT_MOVIE_ADS);
   EXPECT_FALSE(shortage->shown);
-  ads->Watch();
+  video.Watch();
   stage.Play(0.5f);
   EXPECT_TRUE(stage.Manager().IsHintUnlock("key"));
   EXPECT_TRUE(hintCanvas->IsEnabled());
 }
 
 TEST_F(HintPageTest, AWatchedVideoUnlocksAndAMissingOneLeavesTheHintLocked) {
-  ads->available = false;
+  video.SetAvailable(stage.Manager(), false);
   Tap(*hintButton);
   unlock->Choose(DialogUnlockHintCallbackItem::UNLOCK_MOVIE_ADS);
-  EXPECT_EQ(ads->requests, std::vector<MovieAdsRequestType>{MovieAdsRequestType::MOVIE_ADS_UNLOCK_HINT});
+  EXPECT_FALSE(video.IsShown());
+  EXPECT_EQ(stage.Manager().AdSlot().AdErrorCount(), 1);
   EXPECT_TRUE(unlock->shown);  // the dialog stays while no video plays
   EXPECT_FALSE(stage.Manager().IsHintUnlock("key"));
 
-  ads->available = true;
+  video.SetAvailable(stage.Manager(), true);
   unlock->Choose(DialogUnlockHintCallbackItem::UNLOCK_MOVIE_ADS);
+  EXPECT_TRUE(video.IsShown());
+  EXPECT_EQ(stage.Manager().AdSlot().SavedMovieAdsRequestType(), MovieAdsRequestType::MOVIE_ADS_UNLOCK_HINT);
   EXPECT_FALSE(unlock->shown);
-  ads->Watch();
+  video.Watch();
   stage.Play(0.5f);
   EXPECT_TRUE(stage.Manager().IsHintUnlock("key"));
   EXPECT_FALSE(stage.Manager().IsAnswerUnlock("key"));

@@ -53,7 +53,7 @@ TEST_P(MemoUnlockWithCoins, TakesThePriceOnlyWhenTheBalanceSuffices) {
   if (c.unlocked) {
     EXPECT_EQ(rig.okMessage->text, "Memo has been unlocked.");
   }
-  EXPECT_TRUE(rig.ads->requests.empty());
+  EXPECT_FALSE(rig.video.IsShown());
 }
 
 INSTANTIATE_TEST_SUITE_P(Prices, MemoUnlockWithCoins,
@@ -78,9 +78,10 @@ TEST(MemoUnlock, TheVideoRouteFromEitherDialogUnlocksOnlyOnceTheRewardArrives) {
       rig.unlockDialog->Answer(DialogUnlockMemoCallbackItem::UNLOCK_MOVIE_ADS);
       EXPECT_FALSE(rig.unlockDialog->shown) << "the unlock dialog stays over the video";
     }
-    EXPECT_EQ(rig.ads->requests, std::vector<MovieAdsRequestType>{MovieAdsRequestType::MOVIE_ADS_UNLOCK_MEMO});
+    EXPECT_TRUE(rig.video.IsShown());
+    EXPECT_EQ(rig.stage.Manager().AdSlot().SavedMovieAdsRequestType(), MovieAdsRequestType::MOVIE_ADS_UNLOCK_MEMO);
     EXPECT_FALSE(rig.Unlocked()) << "unlocked before the video paid out";
-    rig.ads->Reward();
+    rig.video.Watch();
     EXPECT_TRUE(rig.Unlocked());
     EXPECT_TRUE(rig.controller->IsMemoShown());
     EXPECT_EQ(rig.Coins(), 1) << "the video route took coins";
@@ -89,7 +90,7 @@ TEST(MemoUnlock, TheVideoRouteFromEitherDialogUnlocksOnlyOnceTheRewardArrives) {
 
 TEST(MemoUnlock, AVideoThatCannotStartSaysSoAndLeavesTheMemoLocked) {
   MemoRig rig;
-  rig.ads->canStart = false;
+  rig.video.SetAvailable(rig.stage.Manager(), false);
   rig.controller->ButtonClickForMemo();
   rig.unlockDialog->Answer(DialogUnlockMemoCallbackItem::UNLOCK_MOVIE_ADS);
   EXPECT_TRUE(rig.unlockDialog->shown);

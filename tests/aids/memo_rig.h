@@ -1,6 +1,6 @@
 // The memo screen built in code over a stage: five pages sharing one set of
 // tool buttons, each page with its drawing area, the page buttons with
-// their pictures, the unlock and shortage dialogs and the video as probes,
+// their pictures, the unlock and shortage dialogs as probes, the desktop video
 // and a real OK dialog. Everything is driven through the engine's pointer
 // queue, as the player's finger would.
 //
@@ -8,6 +8,8 @@
 // (112, 322): one logical pixel is four texture pixels, and texture pixel
 // (x, y) lies at screen (112 + x / 4, 322 + y / 4) and a quarter beyond.
 #pragma once
+
+#include "support/desktop_video.h"
 
 #include <array>
 #include <cstdint>
@@ -63,26 +65,6 @@ class MemoShortageDialogProbe : public platform::Component, public CoinShortageD
 
  private:
   Handler _handler;
-};
-
-class MemoAdProbe : public platform::Component, public RewardedAdHook {
-  KESTROVA_COMPONENT_NO_FIELDS("MemoAdProbe")
- public:
-  bool Show(MovieAdsRequestType requestType, std::function<void()> onReward) override {
-    requests.push_back(requestType);
-    if (!canStart) return false;
-    _onReward = std::move(onReward);
-    return true;
-  }
-  void Reward() {
-    ASSERT_TRUE(_onReward) << "no video is playing";
-    _onReward();
-  }
-  bool canStart = true;
-  std::vector<MovieAdsRequestType> requests;
-
- private:
-  std::function<void()> _onReward;
 };
 
 inline constexpr glm::vec2 kAreaCorner{112.0f, 322.0f};
@@ -204,7 +186,6 @@ class MemoRig {
     platform::GameObject& dialogs = stage.Engine().CreateObject("Dialogs");
     unlockDialog = &dialogs.AddChild("Unlock").AddComponent<UnlockMemoDialogProbe>();
     shortage = &dialogs.AddChild("Shortage").AddComponent<MemoShortageDialogProbe>();
-    ads = &dialogs.AddChild("Ads").AddComponent<MemoAdProbe>();
     platform::GameObject& ok = dialogs.AddChild("Ok");
     okPanel = &ok.AddComponent<platform::Canvas>();
     okPanel->sortingOrder = 40;
@@ -223,11 +204,11 @@ class MemoRig {
     controller->_dialogUnlockMemoController.Set(&unlockDialog->GetGameObject());
     controller->_dialogCoinShortageController.Set(&shortage->GetGameObject());
     controller->_dialogOkController.Set(okDialog);
-    stage.Manager()._rewardedAdController.Set(&ads->GetGameObject());
     stage.Manager()._memoController.Set(&memo);
     stageInterface = &stage.Engine().CreateObject("StaticCanvas").AddComponent<platform::Canvas>();
     stage.Manager()._staticUICanvas.Set(stageInterface);
     stage.Begin("r01");
+    video.LetTheAdLoad();
     sounds.Clear();
   }
 
@@ -316,7 +297,7 @@ class MemoRig {
   std::array<DrawingManager*, 5> pages{};
   UnlockMemoDialogProbe* unlockDialog = nullptr;
   MemoShortageDialogProbe* shortage = nullptr;
-  MemoAdProbe* ads = nullptr;
+  test::DesktopVideo video{stage.Engine()};
   platform::Canvas* okPanel = nullptr;
   platform::Text* okMessage = nullptr;
   platform::Button* okButton = nullptr;
