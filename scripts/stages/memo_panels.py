@@ -24,7 +24,7 @@ TOOL = 50
 def memo_button(path="StaticCanvas/MemoButton"):
     """The stage's memo button at the top left of the screen."""
     name = path.rsplit("/", 1)[1]
-    return obj(name, comps=[rect((36, -36), (56, 56), ([0, 1], [0, 1])), image((0.25, 0.18, 0.12, 0.85)),
+    return obj(name, comps=[rect((100, -36), (56, 56), ([0, 1], [0, 1])), image((0.25, 0.18, 0.12, 0.85)),
                             {"type": "MemoButton", "_memoController": MEMO, "action": "Memo"}], children=[
         obj("Icon", comps=[rect((0, 0), (36, 36)), image(sprite="memo_icon", raycast=False)])])
 

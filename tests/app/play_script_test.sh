@@ -54,8 +54,7 @@ SDL_VIDEODRIVER=x11 xvfb-run -a "$kestrova" play --content "$content" --packages
   --device-language English --script "$content/walkthroughs/K01_Atelier.resume2.walk" > /dev/null 2> "$work/resume2.log" ||
   fail "$work/resume2.log" "the saved game did not survive the window (second half failed)"
 
-# The memo pad in the window: on a save folder where the player has unlocked
-# it, the stroke is drawn with mouse drags on the window's event queue,
+# The memo pad in the window: the player's two coins unlock it, the stroke is drawn with mouse drags on the window's event queue,
 # undone and redone; the screenshots show the stroke, then the paper, then
 # the stroke again.
 memo="$work/memo"
@@ -63,14 +62,14 @@ mkdir -p "$memo/shots"
 printf 'step 5\n' > "$work/settle.walk"
 play "$memo/save" --scene K01_Atelier --script "$work/settle.walk" > /dev/null 2> "$memo/first.log" ||
   fail "$memo/first.log" "the atelier did not open for the memo"
-python3 - "$memo/save/f_system.es3" <<'PY' || { echo "could not unlock the memo in the save folder" >&2; exit 1; }
+python3 - "$memo/save/f_system.es3" <<'PY' || { echo "could not give the player two coins" >&2; exit 1; }
 import json, sys
 path = sys.argv[1]
 doc = json.load(open(path))
 found = False
 for entry in doc["entries"].values():
-    if isinstance(entry.get("value"), dict) and "systemAvailableMemo" in entry["value"]:
-        entry["value"]["systemAvailableMemo"] = True
+    if isinstance(entry.get("value"), dict) and "systemMyCoins" in entry["value"]:
+        entry["value"]["systemMyCoins"] = 2
         found = True
 assert found, "no system record"
 json.dump(doc, open(path, "w"))
