@@ -27,68 +27,16 @@
 #include "progress/global_records.h"
 #include "progress/missions.h"
 #include "progress/save_records.h"
+#include "support/killing_io.h"
 #include "support/test_support.h"
 
 namespace kestrova::test {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::PosixSaveFileIo;
-using platform::SaveFileIo;
 using platform::SaveStore;
 
 constexpr int kStartCoins = 5;
-
-// File steps that kill the process at one chosen step: before it, or (a
-// write) half way through its data and (the others) right after it.
-class KillingIo final : public SaveFileIo {
- public:
-  enum class When { Before, Inside };
-  KillingIo(int killAt, When when) : _killAt(killAt), _when(when) {}
-
-  Status WriteAndSync(const fs::path& path, std::string_view data) override {
-    if (Due()) {
-      if (_when == When::Inside) _real.WriteAndSync(path, data.substr(0, data.size() / 2));
-      ::raise(SIGKILL);
-    }
-    return _real.WriteAndSync(path, data);
-  }
-  Status Rename(const fs::path& from, const fs::path& to) override { return Step([&] { return _real.Rename(from, to); }); }
-  Status SyncDirectory(const fs::path& folder) override { return Step([&] { return _real.SyncDirectory(folder); }); }
-  Status Remove(const fs::path& path) override { return Step([&] { return _real.Remove(path); }); }
-  ReadResult Read(const fs::path& path) override { return _real.Read(path); }
-
- private:
-  bool Due() { return _calls++ == _killAt; }
-  template <class F>
-  Status Step(F call) {
-    const bool due = Due();
-    if (due && _when == When::Before) ::raise(SIGKILL);
-    Status status = call();
-    if (due) ::raise(SIGKILL);
-    return status;
-  }
-
-  int _calls = 0;
-  const int _killAt;
-  const When _when;
-  PosixSaveFileIo _real;
-};
-
-// Runs `body` in a forked child; true when it was killed, false when it
-// ended by itself.
-bool KilledInChild(const std::function<void()>& body) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    body();
-    _exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return true;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed: " << status;
-  return false;
-}
 
 std::vector<MissionItem> Items(int count) {
   std::vector<MissionItem> items;
