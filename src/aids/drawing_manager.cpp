@@ -202,6 +202,11 @@ void DrawingManager::EndStroke() {
 }
 
 void DrawingManager::Update() {
+  // A press in the frame the page came on screen belongs to what was shown
+  // before it (the OK of the dialog that covered it), never to a stroke.
+  const std::int64_t frame = GetEngine().Time().frameCount;
+  const bool justShown = _lastShownFrame != frame - 1;
+  _lastShownFrame = isShowing ? frame : -1;
   if (!isShowing) return;
   for (const platform::PointerEvent& event : GetEngine().Input().FrameEvents()) {
     if (!IsPrimaryPointer(event.pointerId)) continue;
@@ -210,7 +215,7 @@ void DrawingManager::Update() {
     switch (event.type) {
       case platform::PointerEventType::Down:
         if (isDrawing) EndStroke();
-        if (!isButtonPressed && !IsOnToolButton(event.position)) {
+        if (!justShown && !isButtonPressed && !IsOnToolButton(event.position)) {
           _strokePointer = event.pointerId;
           StartStroke(event.position);
           if (isDrawing) DrawTo(event.position);

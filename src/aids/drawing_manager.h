@@ -145,6 +145,7 @@ class DrawingManager : public platform::Component {
   void DrawTo(glm::vec2 screenPoint);
   void EndStroke();
   std::uint32_t BrushColor() const;
+  std::int64_t _lastShownFrame = -1;  // the last frame this page ran on screen
 
   std::unique_ptr<DrawingSurface> _surface;
   std::vector<Link> _links;
