@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "coins/coin_prices.h"
+#include "coins/coin_rules.h"
 #include "constants/app_property.h"
 #include "home/asset_bundle_manager.h"
 #include "platform/engine.h"
@@ -34,8 +34,6 @@ constexpr const char* kConfirmTitleJP = "確認";
 constexpr const char* kConfirmTitleEN = "CONFIRM";
 constexpr const char* kTutorialMessageJP = "今必要なヒントを表示します";
 constexpr const char* kTutorialMessageEN = "It will show the hint you need at this time.";
-constexpr const char* kAdsErrorMessageJP = "動画広告の読み込みができません\n時間を空けて再度お試しください";
-constexpr const char* kAdsErrorMessageEN = "Ads could not be loaded.\nPlease try again.";
 // The first layout pass makes the frame this much taller, so that every cell
 // is in view at once and measures itself.
 constexpr float kLayoutPassExtraHeight = 1.0e6f;
@@ -125,13 +123,14 @@ void HintController::ShowUnlockedHint() {
 
 int HintController::CalculateUnlockAllHintsTotalCoins() const {
   const StageManager* stage = Stage();
-  if (!stage) return UnlockAllHintsAndAnswersPrice(0);
-  int locked = 0;
+  if (!stage) return kestrova::CalculateUnlockAllHintsTotalCoins(0, 0);
+  int lockedHints = 0;
+  int lockedAnswers = 0;
   for (const HintDetailListItem& item : stage->GetHintItems().hintDetailListItems()) {
-    if (!stage->IsHintUnlock(item.hintId)) ++locked;
-    if (!item.isOnlyHint && !stage->IsAnswerUnlock(item.hintId)) ++locked;
+    if (!stage->IsHintUnlock(item.hintId)) ++lockedHints;
+    if (!item.isOnlyHint && !stage->IsAnswerUnlock(item.hintId)) ++lockedAnswers;
   }
-  return UnlockAllHintsAndAnswersPrice(locked);
+  return kestrova::CalculateUnlockAllHintsTotalCoins(lockedHints, lockedAnswers);
 }
 
 bool HintController::CheckAndUseCoins(bool isAnswer) {
@@ -169,7 +168,7 @@ void HintController::ShowAdsError() {
   DialogOkController* ok = _dialogOkController.Get();
   if (!ok) return;
   const bool english = IsEnglish(GetEngine().Saves());
-  ok->ShowDialog(english ? kConfirmTitleEN : kConfirmTitleJP, english ? kAdsErrorMessageEN : kAdsErrorMessageJP,
+  ok->ShowDialog(english ? kConfirmTitleEN : kConfirmTitleJP, english ? AppProperty::NW::NW_REWARD_AD_ERROR1_EN : AppProperty::NW::NW_REWARD_AD_ERROR1_JP,
                  nullptr);
 }
 

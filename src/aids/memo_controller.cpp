@@ -23,8 +23,6 @@ namespace {
 constexpr const char* kHeaderTitleEN = "MEMO";
 constexpr const char* kConfirmTitleEN = "CONFIRM";
 constexpr const char* kConfirmTitleJP = "確認";
-constexpr const char* kAdsErrorMessageEN = "Ads could not be loaded.\nPlease try again.";
-constexpr const char* kAdsErrorMessageJP = "動画広告の読み込みができません\n時間を空けて再度お試しください";
 constexpr const char* kUnlockedMessageEN = "Memo has been unlocked.";
 constexpr const char* kUnlockedMessageJP = "「メモ」を解放しました";
 
@@ -156,7 +154,7 @@ void MemoController::ShowAdsError() {
   DialogOkController* ok = _dialogOkController.Get();
   if (ok == nullptr) return;
   const bool english = dialog::IsEnglish(*this);
-  ok->ShowDialog(english ? kConfirmTitleEN : kConfirmTitleJP, english ? kAdsErrorMessageEN : kAdsErrorMessageJP, nullptr);
+  ok->ShowDialog(english ? kConfirmTitleEN : kConfirmTitleJP, english ? AppProperty::NW::NW_REWARD_AD_ERROR1_EN : AppProperty::NW::NW_REWARD_AD_ERROR1_JP, nullptr);
 }
 
 void MemoController::UnlockMemoProcess() {

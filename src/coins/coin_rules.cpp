@@ -110,7 +110,7 @@ std::string FreeCoinCountLine(int count, bool english) {
 }
 
 std::string AdErrorMessage(bool english) {
-  return english ? "Ads could not be loaded.\nPlease try again." : "動画広告の読み込みができません\n時間を空けて再度お試しください";
+  return english ? AppProperty::NW::NW_REWARD_AD_ERROR1_EN : AppProperty::NW::NW_REWARD_AD_ERROR1_JP;
 }
 
 }  // namespace coin_text

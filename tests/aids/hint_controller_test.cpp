@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "coins/coin_prices.h"
+#include "coins/coin_rules.h"
 #include "progress/global_records.h"
 #include "stage/stage_fixture.h"
 #include "support/desktop_video.h"
@@ -368,7 +368,7 @@ struct PriceCase {
 TEST(UnlockAllPrice, DiscountRoundsHalvesToEvenAndIsClamped) {
   for (const PriceCase c : {PriceCase{0, 1}, {1, 1}, {2, 2}, {3, 2}, {4, 3}, {5, 4}, {10, 8}, {12, 10}, {13, 10},
                             {38, 30}, {50, 30}}) {
-    EXPECT_EQ(UnlockAllHintsAndAnswersPrice(c.locked), c.price) << c.locked << " locked";
+    EXPECT_EQ(CalculateUnlockAllHintsTotalCoins(c.locked, 0), c.price) << c.locked << " locked";
   }
 }
 
