@@ -173,7 +173,10 @@ TextBitmap TextRenderer::Render(std::string_view text, int fontSize, glm::vec4 c
     KLOG_WARN("text", "text of {}x{} pixels cut to {}x{}", layout.width, layout.height, bitmap.width, bitmap.height);
   }
   const auto w = static_cast<std::size_t>(bitmap.width);
+  // Per pixel: the ink's alpha (glyph coverage times its run's alpha) and the
+  // colour of the run that put the most ink there.
   std::vector<std::uint8_t> coverage(w * static_cast<std::size_t>(bitmap.height), 0);
+  std::vector<platform::TextColor> inks(coverage.size());
 
   const SDL_Color white{255, 255, 255, 255};
   for (std::size_t li = 0; li < layout.lines.size(); ++li) {
@@ -181,6 +184,7 @@ TextBitmap TextRenderer::Render(std::string_view text, int fontSize, glm::vec4 c
     if (line.y >= bitmap.height) break;
     const int lineX = platform::AlignedLineX(layout, li, layout.width, alignment);
     for (const platform::TextRun& run : line.runs) {
+      if (run.color.a == 0) continue;
       TTF_Font* font = _fonts->At(ClampSize(run.fontSize));
       if (font == nullptr) continue;
       const std::string utf8 = platform::EncodeUtf8(run.text);
@@ -199,21 +203,27 @@ TextBitmap TextRenderer::Render(std::string_view text, int fontSize, glm::vec4 c
         for (int sx = 0; sx < surface->w; ++sx) {
           const int x = left + sx;
           if (x < 0 || x >= bitmap.width) continue;
-          std::uint8_t& cell = coverage[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)];
-          cell = std::max(cell, row[sx * 4 + 3]);
+          const auto ink = static_cast<std::uint8_t>((row[sx * 4 + 3] * run.color.a + 127) / 255);
+          const std::size_t at = static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x);
+          if (ink > coverage[at]) {
+            coverage[at] = ink;
+            inks[at] = run.color;
+          }
         }
       }
       SDL_UnlockSurface(surface.get());
     }
   }
 
-  const std::uint8_t r = ToByte(color.r), g = ToByte(color.g), b = ToByte(color.b);
+  // Each run's colour multiplied with the text's colour, as the markup is
+  // meant: plain text (white) shows the text's colour unchanged.
   const float alpha = std::clamp(color.a, 0.0f, 1.0f);
   bitmap.rgba.resize(coverage.size() * 4);
   for (std::size_t i = 0; i < coverage.size(); ++i) {
-    bitmap.rgba[i * 4 + 0] = r;
-    bitmap.rgba[i * 4 + 1] = g;
-    bitmap.rgba[i * 4 + 2] = b;
+    const platform::TextColor& ink = inks[i];
+    bitmap.rgba[i * 4 + 0] = ToByte(color.r * (ink.r / 255.0f));
+    bitmap.rgba[i * 4 + 1] = ToByte(color.g * (ink.g / 255.0f));
+    bitmap.rgba[i * 4 + 2] = ToByte(color.b * (ink.b / 255.0f));
     bitmap.rgba[i * 4 + 3] = static_cast<std::uint8_t>(std::lround(coverage[i] * alpha));
   }
   return bitmap;

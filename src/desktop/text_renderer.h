@@ -1,5 +1,5 @@
 // Text drawn into bitmaps with SDL2_ttf, laid out by platform::LayoutText
-// (markup sizes, line breaks, Japanese line-breaking rules), for the desktop
+// (markup sizes and colours, line breaks, Japanese line-breaking rules), for the desktop
 // back end to upload as textures.
 //
 // The font is `fontPath` when given, else the KESTROVA_FONT environment
@@ -20,9 +20,10 @@
 namespace kestrova::desktop {
 
 // Pixels in rows from the top, 4 bytes each: R, G, B, A with STRAIGHT (not
-// premultiplied) alpha. Every pixel's colour is the text colour; the alpha is
-// the glyph coverage times the colour's alpha. Empty (0 x 0) for an empty
-// text or a renderer that is not initialized.
+// premultiplied) alpha. Every pixel's colour is the text colour multiplied
+// with the colour markup of the run drawn there; the alpha is the glyph
+// coverage times both alphas. Empty (0 x 0) for an empty text or a renderer
+// that is not initialized.
 struct TextBitmap {
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgba;

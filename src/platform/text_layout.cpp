@@ -124,10 +124,14 @@ namespace {
 // Sizes past this are taken for typing errors and shown as text.
 constexpr int kMaxMarkupSize = 1000;
 
+enum class TagKind { Size, Color };
+
 struct Token {
   enum Kind { Text, Open, Close } kind = Text;
   std::u32string text;  // the characters, or the tag as written
-  int size = 0;         // Open only
+  TagKind tag = TagKind::Size;
+  int size = 0;         // an opening size tag's
+  TextColor color;      // an opening colour tag's
   bool matched = false;
 };
 
@@ -135,14 +139,16 @@ bool StartsWith(std::u32string_view s, std::size_t at, std::u32string_view prefi
   return s.size() - at >= prefix.size() && s.substr(at, prefix.size()) == prefix;
 }
 
-// The length of a tag at `at` and its kind and size; 0 when none is there.
-std::size_t MatchTag(std::u32string_view s, std::size_t at, Token& token) {
+int HexDigit(char32_t c) {
+  if (c >= U'0' && c <= U'9') return static_cast<int>(c - U'0');
+  if (c >= U'a' && c <= U'f') return static_cast<int>(c - U'a') + 10;
+  if (c >= U'A' && c <= U'F') return static_cast<int>(c - U'A') + 10;
+  return -1;
+}
+
+// `<size=N>` at `at`: its length, 0 when it is not one.
+std::size_t MatchSizeTag(std::u32string_view s, std::size_t at, Token& token) {
   static constexpr std::u32string_view kOpen = U"<size=";
-  static constexpr std::u32string_view kClose = U"</size>";
-  if (StartsWith(s, at, kClose)) {
-    token = {Token::Close, std::u32string(kClose), 0, false};
-    return kClose.size();
-  }
   if (!StartsWith(s, at, kOpen)) return 0;
   std::size_t k = at + kOpen.size();
   int value = 0;
@@ -155,14 +161,55 @@ std::size_t MatchTag(std::u32string_view s, std::size_t at, Token& token) {
   }
   if (digits == 0 || value <= 0 || k >= s.size() || s[k] != U'>') return 0;
   ++k;
-  token = {Token::Open, std::u32string(s.substr(at, k - at)), value, false};
+  token = {Token::Open, std::u32string(s.substr(at, k - at)), TagKind::Size, value, {}, false};
   return k - at;
+}
+
+// `<color=#RRGGBB>` or `<color=#RRGGBBAA>` at `at`: its length, 0 when it is
+// not one.
+std::size_t MatchColorTag(std::u32string_view s, std::size_t at, Token& token) {
+  static constexpr std::u32string_view kOpen = U"<color=#";
+  if (!StartsWith(s, at, kOpen)) return 0;
+  std::size_t k = at + kOpen.size();
+  std::uint8_t channels[4] = {0, 0, 0, 255};
+  std::size_t digits = 0;
+  while (k < s.size() && digits < 8) {
+    const int digit = HexDigit(s[k]);
+    if (digit < 0) break;
+    std::uint8_t& channel = channels[digits / 2];
+    channel = static_cast<std::uint8_t>(digits % 2 == 0 ? digit << 4 : channel | digit);
+    ++k;
+    ++digits;
+  }
+  if ((digits != 6 && digits != 8) || k >= s.size() || s[k] != U'>') return 0;
+  ++k;
+  const TextColor color{channels[0], channels[1], channels[2], channels[3]};
+  token = {Token::Open, std::u32string(s.substr(at, k - at)), TagKind::Color, 0, color, false};
+  return k - at;
+}
+
+// The length of a tag at `at` and what it is; 0 when none is there.
+std::size_t MatchTag(std::u32string_view s, std::size_t at, Token& token) {
+  static constexpr std::u32string_view kCloseSize = U"</size>";
+  static constexpr std::u32string_view kCloseColor = U"</color>";
+  if (StartsWith(s, at, kCloseSize)) {
+    token = {Token::Close, std::u32string(kCloseSize), TagKind::Size, 0, {}, false};
+    return kCloseSize.size();
+  }
+  if (StartsWith(s, at, kCloseColor)) {
+    token = {Token::Close, std::u32string(kCloseColor), TagKind::Color, 0, {}, false};
+    return kCloseColor.size();
+  }
+  if (const std::size_t length = MatchSizeTag(s, at, token)) return length;
+  return MatchColorTag(s, at, token);
 }
 
 std::vector<Token> Tokenize(std::u32string_view s) {
   std::vector<Token> tokens;
   auto addText = [&](char32_t c) {
-    if (tokens.empty() || tokens.back().kind != Token::Text) tokens.push_back({Token::Text, {}, 0, true});
+    if (tokens.empty() || tokens.back().kind != Token::Text) {
+      tokens.push_back({Token::Text, {}, TagKind::Size, 0, {}, true});
+    }
     tokens.back().text.push_back(c);
   };
   for (std::size_t i = 0; i < s.size();) {
@@ -176,12 +223,15 @@ std::vector<Token> Tokenize(std::u32string_view s) {
     tokens.push_back(std::move(tag));
     i += length;
   }
-  // A closing tag closes the innermost open one; the rest are plain text.
-  std::vector<std::size_t> open;
+  // A closing tag closes the innermost open one of its kind; the rest are
+  // plain text.
+  std::vector<std::size_t> openSizes, openColors;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].kind == Token::Text) continue;
+    std::vector<std::size_t>& open = tokens[i].tag == TagKind::Size ? openSizes : openColors;
     if (tokens[i].kind == Token::Open) {
       open.push_back(i);
-    } else if (tokens[i].kind == Token::Close && !open.empty()) {
+    } else if (!open.empty()) {
       tokens[open.back()].matched = true;
       tokens[i].matched = true;
       open.pop_back();
@@ -190,12 +240,12 @@ std::vector<Token> Tokenize(std::u32string_view s) {
   return tokens;
 }
 
-void Append(std::vector<TextSpan>& spans, std::u32string_view text, int size) {
+void Append(std::vector<TextSpan>& spans, std::u32string_view text, int size, TextColor color) {
   if (text.empty()) return;
-  if (!spans.empty() && spans.back().fontSize == size) {
+  if (!spans.empty() && spans.back().fontSize == size && spans.back().color == color) {
     spans.back().text.append(text);
   } else {
-    spans.push_back({std::u32string(text), size});
+    spans.push_back({std::u32string(text), size, color});
   }
 }
 
@@ -204,16 +254,23 @@ void Append(std::vector<TextSpan>& spans, std::u32string_view text, int size) {
 std::vector<TextSpan> ParseRichText(std::string_view utf8, int baseSize) {
   const std::u32string text = DecodeUtf8(utf8);
   std::vector<TextSpan> spans;
+  // Matched tags of one kind nest within their kind, so each closing tag
+  // ends the innermost open tag of its kind, whatever else opened since.
   std::vector<int> sizes{baseSize};
+  std::vector<TextColor> colors{TextColor{}};
   for (const Token& token : Tokenize(text)) {
-    if (!token.matched) {
-      Append(spans, token.text, sizes.back());
+    if (!token.matched || token.kind == Token::Text) {
+      Append(spans, token.text, sizes.back(), colors.back());
     } else if (token.kind == Token::Open) {
-      sizes.push_back(token.size);
-    } else if (token.kind == Token::Close) {
+      if (token.tag == TagKind::Size) {
+        sizes.push_back(token.size);
+      } else {
+        colors.push_back(token.color);
+      }
+    } else if (token.tag == TagKind::Size) {
       sizes.pop_back();
     } else {
-      Append(spans, token.text, sizes.back());
+      colors.pop_back();
     }
   }
   return spans;
@@ -240,6 +297,7 @@ namespace {
 struct Glyph {
   char32_t c = 0;
   int size = 0;
+  TextColor color;
 };
 
 bool IsBreakingSpace(char32_t c) { return c == U' ' || c == U'\t'; }
@@ -298,11 +356,13 @@ class LineBuilder {
     return {size, static_cast<int>(std::lround(size * 0.8))};
   }
 
-  // The runs of glyphs [from, to), grouped by size.
+  // The runs of glyphs [from, to), grouped by size and colour.
   std::vector<TextRun> Runs(const std::vector<Glyph>& g, std::size_t from, std::size_t to) const {
     std::vector<TextRun> runs;
     for (std::size_t i = from; i < to; ++i) {
-      if (runs.empty() || runs.back().fontSize != g[i].size) runs.push_back({{}, g[i].size, 0, 0});
+      if (runs.empty() || runs.back().fontSize != g[i].size || runs.back().color != g[i].color) {
+        runs.push_back({{}, g[i].size, 0, 0, g[i].color});
+      }
       runs.back().text.push_back(Shown(g[i].c));
     }
     int x = 0;
@@ -427,7 +487,7 @@ TextLayout LayoutText(std::string_view utf8, const TextLayoutOptions& options) {
         emptySize = span.fontSize;
         continue;
       }
-      paragraph.push_back({c, span.fontSize});
+      paragraph.push_back({c, span.fontSize, span.color});
     }
   }
   builder.AddParagraph(paragraph, emptySize);

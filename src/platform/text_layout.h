@@ -3,9 +3,11 @@
 // caller supplies (a font back end, or a fixed-width fake in tests), so the
 // headless side can lay text out the same way the desktop draws it.
 //
-// Markup: `<size=N>...</size>` (N > 0 pixels), nested. A tag that does not
-// parse, a closing tag without an opening one and an opening tag that is
-// never closed are shown as plain text.
+// Markup: `<size=N>...</size>` (N > 0 pixels) and `<color=#RRGGBB>` or
+// `<color=#RRGGBBAA>...</color>` (hexadecimal, either letter case), nested in
+// any order. A closing tag closes the innermost open tag of its own kind. A
+// tag that does not parse, a closing tag without an opening one and an
+// opening tag that is never closed are shown as plain text.
 #pragma once
 
 #include <cstdint>
@@ -57,16 +59,27 @@ std::string EncodeUtf8(std::u32string_view text);
 
 // ---- markup -----------------------------------------------------------------
 
-// A piece of text in one size, markup removed.
+// A colour of the markup, 8 bits a channel, straight alpha. Text outside
+// every colour tag is white: the drawing multiplies it with the text's own
+// colour, so plain text keeps that colour.
+struct TextColor {
+  std::uint8_t r = 255, g = 255, b = 255, a = 255;
+
+  bool operator==(const TextColor&) const = default;
+};
+
+// A piece of text in one size and colour, markup removed.
 struct TextSpan {
   std::u32string text;
   int fontSize = 0;
+  TextColor color;
 
   bool operator==(const TextSpan&) const = default;
 };
 
-// Splits marked-up UTF-8 into spans of one size each; `baseSize` is the size
-// outside every tag. Adjacent spans always differ in size; no span is empty.
+// Splits marked-up UTF-8 into spans of one size and colour each; `baseSize`
+// is the size outside every tag. Adjacent spans always differ in size or
+// colour; no span is empty.
 std::vector<TextSpan> ParseRichText(std::string_view utf8, int baseSize);
 
 // ---- line breaking ----------------------------------------------------------
@@ -95,12 +108,14 @@ struct TextLayoutOptions {
   FontMetricsMeasure metrics;  // optional: by default a line is fontSize high with the baseline at 80%
 };
 
-// A piece of a line in one size. No-break spaces are given as plain spaces.
+// A piece of a line in one size and colour. No-break spaces are given as
+// plain spaces.
 struct TextRun {
   std::u32string text;
   int fontSize = 0;
   int x = 0;      // from the line's left edge
   int width = 0;  // the measure of the whole run
+  TextColor color;
 
   bool operator==(const TextRun&) const = default;
 };

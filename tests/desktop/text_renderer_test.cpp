@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/asset_package.h"
@@ -178,6 +180,61 @@ TEST_F(TextRendererTest, ColourAlphaScalesCoverage) {
   EXPECT_EQ(MaxAlpha(half), 128);
   const TextBitmap none = _renderer.Render("Kestrova", 24, {1.0f, 1.0f, 1.0f, 0.0f}, 0, TextAlignment::UpperLeft);
   EXPECT_EQ(MaxAlpha(none), 0);
+}
+
+// The colour of each inked pixel in columns [left, right), and how many.
+struct InkColours {
+  int inked = 0;
+  std::set<std::array<std::uint8_t, 3>> colours;
+};
+InkColours InkIn(const TextBitmap& bitmap, int left, int right) {
+  InkColours ink;
+  for (int y = 0; y < bitmap.height; ++y) {
+    for (int x = std::max(left, 0); x < std::min(right, bitmap.width); ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap.width) + x) * 4;
+      if (bitmap.rgba[i + 3] == 0) continue;
+      ++ink.inked;
+      ink.colours.insert({bitmap.rgba[i], bitmap.rgba[i + 1], bitmap.rgba[i + 2]});
+    }
+  }
+  return ink;
+}
+
+TEST_F(TextRendererTest, ColourMarkupTintsItsRunTimesTheTextColour) {
+  // Two solid squares: the first in the markup's red, the second plain.
+  const int split = _renderer.MeasureRun(U"■", 32);
+  struct Case {
+    const char* name;
+    const char* text;
+    std::array<std::uint8_t, 3> first, second;
+    int firstAlpha;
+  };
+  // kInk is (51, 102, 153); #D00F0F is (208, 15, 15): their product per channel.
+  const Case cases[] = {
+      {"text_colour_red_then_plain", "<color=#D00F0F>■</color>■", {42, 6, 9}, {51, 102, 153}, 255},
+      {"text_colour_in_size", "<size=32><color=#D00F0F>■</color></size>■", {42, 6, 9}, {51, 102, 153}, 255},
+      {"text_colour_with_alpha", "<color=#FFFFFF80>■</color>■", {51, 102, 153}, {51, 102, 153}, 128},
+      {"text_colour_broken_tag", "<color=#D00F0>■■", {51, 102, 153}, {51, 102, 153}, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextBitmap bitmap = _renderer.Render(c.text, 32, kInk, 0, TextAlignment::UpperLeft);
+    ASSERT_GT(bitmap.width, 0);
+    SavePng(bitmap, c.name);
+    // A broken tag is drawn as text: the squares come after it.
+    const int start = bitmap.width - 2 * split;
+    const InkColours first = InkIn(bitmap, start, start + split);
+    const InkColours second = InkIn(bitmap, start + split, bitmap.width);
+    ASSERT_GT(first.inked, split * split / 4);
+    ASSERT_GT(second.inked, split * split / 4);
+    EXPECT_EQ(first.colours, (std::set<std::array<std::uint8_t, 3>>{c.first}));
+    EXPECT_EQ(second.colours, (std::set<std::array<std::uint8_t, 3>>{c.second}));
+    int firstMax = 0;
+    for (int y = 0; y < bitmap.height; ++y) {
+      for (int x = start; x < start + split; ++x) firstMax = std::max<int>(firstMax, AlphaAt(bitmap, x, y));
+    }
+    EXPECT_EQ(firstMax, c.firstAlpha);
+  }
 }
 
 TEST_F(TextRendererTest, NothingToDrawGivesAnEmptyBitmap) {

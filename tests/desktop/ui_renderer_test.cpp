@@ -318,6 +318,32 @@ TEST_F(UiRendererTest, TextFollowsItsAlignmentInsideTheRectangle) {
   }
 }
 
+// A text's colour markup on screen: each run in its colour times the text's.
+TEST_F(UiRendererTest, ColourMarkupShowsEachRunInItsColourTimesTheTextColour) {
+  if (!_text) GTEST_SKIP() << "no font for texts: " << _textError;
+  GameObject& canvas = AddCanvas("Canvas");
+  AddImage(canvas, "Background", {0, 0}, {1, 1}, kBlack);
+  GameObject& label = AddRect(canvas, "Label", {0, 0.4f}, {1, 0.6f});
+  auto& text = label.AddComponent<platform::Text>();
+  text.text = "<color=#FF0000>■■</color>■■";
+  text.fontSize = 60;
+  text.color = glm::vec4(1.0f, 0.5f, 1.0f, 1.0f);
+  text.alignment = platform::TextAlignment::MiddleCenter;
+  const platform::Texture picture = Draw("text_colour_markup");
+  int minX = 480, maxX = -1;
+  for (int x = 0; x < 480; ++x) {
+    if (At(picture, x, 400) != glm::u8vec4(0, 0, 0, 255)) {
+      minX = std::min(minX, x);
+      maxX = std::max(maxX, x);
+    }
+  }
+  ASSERT_GT(maxX - minX, 120) << "no row of ink through the squares";
+  // The middle of the first square and of the last one.
+  const int width = maxX - minX;
+  EXPECT_TRUE(Near(At(picture, minX + width / 8, 400), kRed));
+  EXPECT_TRUE(Near(At(picture, maxX - width / 8, 400), glm::vec4(1.0f, 0.5f, 1.0f, 1.0f)));
+}
+
 // A window twice as dense gets the same picture at twice the pixels: the
 // images at doubled places and the text rasterised twice as large, not a
 // blown-up copy nor a picture of twice the content.

@@ -3,6 +3,7 @@
 #include "platform/picture_digest.h"
 
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,29 @@ TEST(PictureDigest, ARawImagesAppliedPixelsChangeTheDigest) {
   EXPECT_NE(hidden, drawn);
   texture->Apply();
   EXPECT_EQ(digest.Compute(h.engine), hidden);
+}
+
+// A text's colour markup is drawn, so a run's colour is part of the picture.
+TEST(PictureDigest, AColourRunOfATextChangesTheDigest) {
+  test::EngineHarness h;
+  GameObject& canvas = h.engine.CreateObject("Canvas");
+  canvas.AddComponent<Canvas>();
+  GameObject& label = canvas.AddChild("Label");
+  label.AddComponent<RectTransform>();
+  Text& text = label.AddComponent<Text>();
+  PictureDigest digest;
+  std::vector<std::uint64_t> seen;
+  for (const char* markup : {"You have received <color=#D00F0F>5 coin</color> as the mission reward.",
+                             "You have received <color=#0FD00F>5 coin</color> as the mission reward.",
+                             "You have received <color=#0FD00F80>5 coin</color> as the mission reward.",
+                             "You have received 5 coin as the mission reward."}) {
+    SCOPED_TRACE(markup);
+    text.text = markup;
+    const std::uint64_t value = digest.Compute(h.engine);
+    EXPECT_EQ(digest.Compute(h.engine), value) << "the same text gave another digest";
+    for (std::uint64_t earlier : seen) EXPECT_NE(value, earlier) << "a change of colour went unnoticed";
+    seen.push_back(value);
+  }
 }
 
 }  // namespace

@@ -133,7 +133,8 @@ TEST(TextLayoutBreak, WithoutAMeasureEverythingFitsOnOneLine) {
 TEST(TextLayoutBreak, RandomTextsKeepEveryCharacterAndFit) {
   const std::vector<std::string> pieces = {"あ", "世", "。",        "「",      "」",     "ゃ",  "ー",
                                            "a",  "Z",  " ",         "\u00A0",  "(",      ")",   ",",
-                                           "!",  "\n", "<size=40>", "</size>", "<size=", "\xFF"};
+                                           "!",  "\n", "<size=40>", "</size>", "<size=", "\xFF",
+                                           "<color=#D00F0F>", "</color>", "<color=#12"};
   std::mt19937 random(20261223);
   for (int round = 0; round < 400; ++round) {
     std::string text;
@@ -265,6 +266,130 @@ TEST(TextLayoutMarkup, DeepAndUnbalancedNestingStaysSafe) {
   EXPECT_EQ(all.substr(0, 9), U"<size=10>");
   EXPECT_EQ(spans.back().text, U"x");
   EXPECT_EQ(spans.back().fontSize, 10 + 1999 % 50);
+}
+
+// ---- colours -------------------------------------------------------------------
+
+constexpr TextColor kWhite{};
+constexpr TextColor kRed{0xD0, 0x0F, 0x0F, 0xFF};
+constexpr TextColor kGreen{0x00, 0xFF, 0x00, 0xFF};
+
+TEST(TextLayoutColors, ParsesColoursWithSizesInAnyOrderAndShowsBrokenTagsAsText) {
+  const MarkupCase cases[] = {
+      {"mission reward",
+       "You have received <color=#D00F0F>5 coin</color> as the mission reward.",
+       {{U"You have received ", 20}, {U"5 coin", 20, kRed}, {U" as the mission reward.", 20}}},
+      {"japanese reward",
+       "ミッション報酬として\n<color=#D00F0F>5コイン</color>受け取りました",
+       {{U"ミッション報酬として\n", 20}, {U"5コイン", 20, kRed}, {U"受け取りました", 20}}},
+      {"lower-case hex", "<color=#d00f0f>x</color>", {{U"x", 20, kRed}}},
+      {"with alpha", "<color=#11223344>x</color>", {{U"x", 20, {0x11, 0x22, 0x33, 0x44}}}},
+      {"colour inside size",
+       "<size=30>a<color=#D00F0F>b</color></size>c",
+       {{U"a", 30}, {U"b", 30, kRed}, {U"c", 20}}},
+      {"size inside colour",
+       "<color=#D00F0F>a<size=30>b</size>c</color>",
+       {{U"a", 20, kRed}, {U"b", 30, kRed}, {U"c", 20, kRed}}},
+      {"nested colours",
+       "<color=#D00F0F>a<color=#00FF00>b</color>c</color>",
+       {{U"a", 20, kRed}, {U"b", 20, kGreen}, {U"c", 20, kRed}}},
+      // Each closing tag ends its own kind, even when the kinds cross.
+      {"kinds crossing", "<size=30><color=#D00F0F>a</size>b</color>", {{U"a", 30, kRed}, {U"b", 20, kRed}}},
+      {"same colour merges", "a<color=#FFFFFF>b</color>c", {{U"abc", 20}}},
+      {"empty colour", "<color=#D00F0F></color>x", {{U"x", 20}}},
+      {"unclosed", "a<color=#D00F0F>b", {{U"a<color=#D00F0F>b", 20}}},
+      {"outer unclosed",
+       "<color=#00FF00>a<color=#D00F0F>b</color>",
+       {{U"<color=#00FF00>a", 20}, {U"b", 20, kRed}}},
+      {"stray close", "a</color>b", {{U"a</color>b", 20}}},
+      {"closed by the other kind", "<color=#D00F0F>a</size>", {{U"<color=#D00F0F>a</size>", 20}}},
+      {"not hex", "<color=#GG0000>x</color>", {{U"<color=#GG0000>x</color>", 20}}},
+      {"three digits", "<color=#F00>x</color>", {{U"<color=#F00>x</color>", 20}}},
+      {"seven digits", "<color=#D00F0F1>x</color>", {{U"<color=#D00F0F1>x</color>", 20}}},
+      {"nine digits", "<color=#D00F0F112>x</color>", {{U"<color=#D00F0F112>x</color>", 20}}},
+      {"no hash", "<color=D00F0F>x</color>", {{U"<color=D00F0F>x</color>", 20}}},
+      {"a name", "<color=red>x</color>", {{U"<color=red>x</color>", 20}}},
+      {"no closing bracket", "<color=#D00F0F x</color>", {{U"<color=#D00F0F x</color>", 20}}},
+      {"cut at the end", "ab<color=#D00F", {{U"ab<color=#D00F", 20}}},
+      {"bracket before a tag", "<<color=#D00F0F>x</color>", {{U"<", 20}, {U"x", 20, kRed}}},
+  };
+  for (const MarkupCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ParseRichText(c.text, kSize), c.spans);
+  }
+}
+
+struct ColorRun {
+  std::u32string text;
+  TextColor color;
+  int fontSize = kSize;
+  int x = 0;
+
+  bool operator==(const ColorRun&) const = default;
+};
+
+std::vector<std::vector<ColorRun>> ColorRunsOf(const TextLayout& layout) {
+  std::vector<std::vector<ColorRun>> lines;
+  for (const TextLine& line : layout.lines) {
+    std::vector<ColorRun> runs;
+    for (const TextRun& run : line.runs) runs.push_back({run.text, run.color, run.fontSize, run.x});
+    lines.push_back(std::move(runs));
+  }
+  return lines;
+}
+
+struct ColorLayoutCase {
+  const char* name;
+  const char* text;
+  int maxWidth;  // pixels: 10 per character at size 20
+  std::vector<std::vector<ColorRun>> lines;
+};
+
+TEST(TextLayoutColors, RunsSplitByColourAcrossLineBreaksAndWrapping) {
+  const ColorLayoutCase cases[] = {
+      {"one line",
+       "ab<color=#D00F0F>cd</color>e",
+       0,
+       {{{U"ab", kWhite}, {U"cd", kRed, kSize, 20}, {U"e", kWhite, kSize, 40}}}},
+      {"across a line break",
+       "a<color=#D00F0F>b\nc</color>d",
+       0,
+       {{{U"a", kWhite}, {U"b", kRed, kSize, 10}}, {{U"c", kRed}, {U"d", kWhite, kSize, 10}}}},
+      {"wrapped inside a colour",
+       "<color=#D00F0F>the quick</color> brown",
+       50,
+       {{{U"the", kRed}}, {{U"quick", kRed}}, {{U"brown", kWhite}}}},
+      // A colour change inside a word is no place to break it.
+      {"a word of two colours",
+       "x ab<color=#D00F0F>cd</color>",
+       40,
+       {{{U"x", kWhite}}, {{U"ab", kWhite}, {U"cd", kRed, kSize, 20}}}},
+      {"a word too long for its line",
+       "ab<color=#D00F0F>cd</color>",
+       30,
+       {{{U"ab", kWhite}, {U"c", kRed, kSize, 20}}, {{U"d", kRed}}}},
+      {"the space at a break is dropped", "<color=#D00F0F>ab </color>cd", 30, {{{U"ab", kRed}}, {{U"cd", kWhite}}}},
+      // "x" is 10 pixels, each of "こんにちは" at 40 is 20: 10 + 3 * 20 fill 70 of 80.
+      {"size and colour across a wrap",
+       "x<size=40><color=#00FF00>こんにちは</color></size>",
+       80,
+       {{{U"x", kWhite}, {U"こんに", kGreen, 40, 10}}, {{U"ちは", kGreen, 40}}}},
+  };
+  for (const ColorLayoutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextLayout layout = Lay(c.text, c.maxWidth);
+    EXPECT_EQ(ColorRunsOf(layout), c.lines);
+    // Each run is measured on its own and the runs follow each other.
+    for (const TextLine& line : layout.lines) {
+      int x = 0;
+      for (const TextRun& run : line.runs) {
+        EXPECT_EQ(run.x, x);
+        EXPECT_EQ(run.width, FakeMeasure(run.text, run.fontSize));
+        x += run.width;
+      }
+      EXPECT_EQ(line.width, x);
+    }
+  }
 }
 
 // ---- UTF-8 --------------------------------------------------------------------
