@@ -6,8 +6,8 @@ wiring into a scene's objects.
 Screen positions are on the 480 x 800 portrait screen, from its centre, as
 in panels.py.
 """
-from panels import (CENTERED, MIDDLE_LEFT, Picture, circle, image, localized, obj, polygon, rect, ring, stretch,
-                    ui_text, union)
+from panels import (CENTERED, MENU, MIDDLE_LEFT, Picture, circle, image, localized, obj, polygon, rect, ring,
+                    stretch, ui_text, union)
 
 MISSION = "MissionCanvas"
 BADGES = "BadgeCollectionCanvas"
@@ -81,10 +81,16 @@ def top_row(height):
             "anchoredPosition": [0, 0], "sizeDelta": [0, height]}
 
 
-def button(path, pos, size, color, jp, en, active=True):
+def button(path, pos, size, color, jp, en, active=True, binding=()):
     name = path.rsplit("/", 1)[1]
-    return obj(name, active=active, comps=[rect(pos, size), image(color), {"type": "Button"}],
+    return obj(name, active=active, comps=[rect(pos, size), image(color), {"type": "Button"}] + list(binding),
                children=[localized(path + "/Label", jp, en, 18)])
+
+
+def post_binding(action):
+    """The review and share cells lead out of the game through the menu's
+    PostController, as the menu's own review button does."""
+    return [{"type": "PostButton", "_postController": MENU, "action": action}]
 
 
 def frame(root, jp, en, sorting):
@@ -125,9 +131,9 @@ def mission_cell():
             obj("Title", comps=[rect((-15, 0), (250, 80)), ui_text("", 17, INK, MIDDLE_LEFT)]),
             obj("ShareButtons", active=False, comps=[rect((-50, 0), (280, 80))], children=[
                 button(path + "/Frame/ShareButtons/ReviewButton", (0, 0), (260, 56), (1, 0.8, 0.4, 1),
-                       "アプリをレビュー +3", "Review the app +3"),
+                       "アプリをレビュー +3", "Review the app +3", binding=post_binding("Review")),
                 button(path + "/Frame/ShareButtons/ShareButton", (0, 0), (260, 56), (0.55, 0.8, 1, 1),
-                       "アプリをシェア +3", "Share the app +3"),
+                       "アプリをシェア +3", "Share the app +3", binding=post_binding("Share")),
             ]),
             button(path + "/Frame/IncompleteButton", (160, 0), (100, 56), (0.75, 0.73, 0.7, 1), "未達成", "Not yet"),
             button(path + "/Frame/ReceiveButton", (160, 0), (100, 56), (1, 0.6, 0.2, 1), "受け取る", "Receive",

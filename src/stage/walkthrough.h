@@ -25,6 +25,7 @@
 //   focus lost / focus gained  the app goes to the background / comes back
 //   collect-mission ID       tap the receive button of a mission's cell
 //   collect-all-missions     tap the mission screen's receive-all button
+//   tap-mission ID review    tap the review (or share) button of a mission's cell
 //   ads fault no-fill        the desktop video's fault (none, load-fails, ...)
 //   ads watch / ads close    watch the shown video out and close it / close it now
 //
@@ -109,6 +110,12 @@ struct CollectMission {
 };
 // Taps the mission screen's receive-all button.
 struct CollectAllMissions {};
+// Taps the review or share button of a mission's cell on the shown mission
+// screen (the cells of the review and share missions show one).
+struct TapMission {
+  std::string missionId;
+  bool share = false;  // the share button, else the review button
+};
 // Shows a panel the scene keeps hidden from the player (its object made
 // active, its Canvas enabled), for pictures the build draws.
 struct Show {
@@ -127,7 +134,8 @@ struct Expect {
   std::vector<std::string> args;
 };
 using Action = std::variant<NewGame, Continue, Touch, Drag, Stroke, TapItem, TapStage, Back, ReadStory, Wait, Step,
-                            Settle, Print, Clock, Screenshot, Show, Expect, Focus, CollectMission, CollectAllMissions, Ads>;
+                            Settle, Print, Clock, Screenshot, Show, Expect, Focus, CollectMission, CollectAllMissions,
+                            Ads, TapMission>;
 }  // namespace walk
 
 // Where a run's input goes and how its frames pass.

@@ -80,6 +80,8 @@ constexpr CheckSpec kChecks[] = {
     {"ads", 1, 2, "expect ads no-ad|loading|ready|showing [ERROR_COUNT]"},
     // the coin economy (the balance is `coins`, above)
     {"free-coins", 1, 1, "expect free-coins N"},
+    // the review and share requests the mission cells' buttons leave
+    {"mission-request", 2, 2, "expect mission-request review|share set|unset"},
 };
 
 // The memo pad's words for the colours its pages hold (RGBA8).
@@ -275,6 +277,13 @@ class Checker {
     if (what == "memo" || what == "memo-pixel") return ExpectMemo(a);
     // The day's free coins as saved (the balance is `coins`, above).
     if (what == "free-coins") return check(std::to_string(LoadSystem(_engine.Saves()).systemGetFreeCoinCount), a[1]);
+    // Whether a review or share button was pressed, as the system record keeps it.
+    if (what == "mission-request") {
+      const SaveSystem system = LoadSystem(_engine.Saves());
+      const bool set =
+          a[1] == "review" ? system.systemRequestAppReviewForMission : system.systemRequestAppShareForMission;
+      return check(set ? "set" : "unset", a[2]);
+    }
     return std::nullopt;
   }
 
@@ -546,6 +555,10 @@ std::string CheckArgumentsError(const std::vector<std::string>& args) {
     return fmt::format("usage: {}, N a page index from 0", spec->usage);
   }
   if (what == "mission" && !oneOf(args[2], {"locked", "unlocked", "received"})) {
+    return fmt::format("usage: {}", spec->usage);
+  }
+  if (what == "mission-request" &&
+      (!oneOf(args[1], {"review", "share"}) || !oneOf(args[2], {"set", "unset"}))) {
     return fmt::format("usage: {}", spec->usage);
   }
   if ((what == "coins" || what == "free-coins") && (!ParseWholeNumber(args[1], number) || number < 0)) {

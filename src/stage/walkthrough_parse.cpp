@@ -37,6 +37,8 @@ constexpr VerbSpec kVerbs[] = {
     {"stroke", 3, 1 + 2 * 64},
     {"show", 1, 1},
     {"ads", 1, 2},
+    // the review and share buttons of the mission cells
+    {"tap-mission", 2, 2},
 };
 
 // Words split at white space; a run of words in double quotes ("Master Cell
@@ -124,6 +126,12 @@ std::variant<walk::Action, std::string> MakeAction(const std::string& verb, std:
   }
   if (verb == "collect-mission") return CollectMission{args[0]};
   if (verb == "collect-all-missions") return CollectAllMissions{};
+  if (verb == "tap-mission") {
+    if (args[1] != "review" && args[1] != "share") {
+      return std::string("\"tap-mission\" needs a mission id and review or share");
+    }
+    return TapMission{args[0], args[1] == "share"};
+  }
   if (verb == "ads") {
     constexpr const char* kUsage =
         "\"ads\" takes: ads fault none|load-fails|no-fill|show-fails|reward-twice|reward-after-close, ads watch, "

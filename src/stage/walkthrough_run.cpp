@@ -111,28 +111,52 @@ class Runner {
     MissionController* missions = _engine.FindObjectOfType<MissionController>(true);
     return missions && missions->IsMissionShown() ? missions : nullptr;
   }
-  // The list is scrolled to the cell first, as a player scrolls to find it.
-  bool Do(const walk::CollectMission& a) {
+  // The cell of a mission on the shown mission screen, the list scrolled to
+  // it first, as a player scrolls to find it; null after a failure.
+  MissionCellView* ShownMissionCell(const std::string& missionId) {
     MissionController* missions = ShownMissions();
-    if (!missions) return Fail("the mission screen is not shown");
+    if (!missions) {
+      Fail("the mission screen is not shown");
+      return nullptr;
+    }
     const auto& data = missions->Data();
     int index = -1;
     for (std::size_t i = 0; i < data.size(); ++i) {
-      if (data[i].missionId == a.missionId) index = static_cast<int>(i);
+      if (data[i].missionId == missionId) index = static_cast<int>(i);
     }
-    if (index < 0) return Fail("the mission screen has no mission \"" + a.missionId + "\"");
-    if (platform::RecyclingListView* list = missions->_listView.Get(); list && !missions->FindCell(a.missionId)) {
+    if (index < 0) {
+      Fail("the mission screen has no mission \"" + missionId + "\"");
+      return nullptr;
+    }
+    if (platform::RecyclingListView* list = missions->_listView.Get(); list && !missions->FindCell(missionId)) {
       list->JumpToDataIndex(index);
       Frames(1);
     }
-    MissionCellView* cell = missions->FindCell(a.missionId);
-    if (!cell) return Fail("the cell of mission \"" + a.missionId + "\" is not shown");
+    MissionCellView* cell = missions->FindCell(missionId);
+    if (!cell) Fail("the cell of mission \"" + missionId + "\" is not shown");
+    return cell;
+  }
+  bool Do(const walk::CollectMission& a) {
+    MissionCellView* cell = ShownMissionCell(a.missionId);
+    if (!cell) return false;
     platform::GameObject* receive = cell->ReceiveButton.Get();
     if (!receive || !receive->ActiveInHierarchy()) {
       return Fail("mission \"" + a.missionId + "\" shows no receive button (it is " +
                   MissionStateWord(cell->ShownStatus()) + ")");
     }
     if (!TapWhenReachable(*receive, "the receive button of mission " + a.missionId)) return false;
+    Frames(1);
+    return true;
+  }
+  bool Do(const walk::TapMission& a) {
+    MissionCellView* cell = ShownMissionCell(a.missionId);
+    if (!cell) return false;
+    const char* which = a.share ? "share" : "review";
+    platform::GameObject* button = (a.share ? cell->ShareButton : cell->ReviewButton).Get();
+    if (!button || !button->ActiveInHierarchy()) {
+      return Fail("mission \"" + a.missionId + "\" shows no " + which + " button");
+    }
+    if (!TapWhenReachable(*button, std::string("the ") + which + " button of mission " + a.missionId)) return false;
     Frames(1);
     return true;
   }

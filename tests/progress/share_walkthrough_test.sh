@@ -4,7 +4,9 @@
 # share button hands its text, the store link and the picture of the
 # player's language to the share sheet; the review answer after a clear and
 # the stage menu's review and contact buttons open what the deployment's
-# settings name.
+# settings name; the mission screen's review and share cells, at home and in
+# both stages, open the store page and the share sheet and earn their
+# missions.
 # usage: share_walkthrough_test.sh KESTROVA CONTENT PACKAGES WORKDIR
 set -euo pipefail
 kestrova="$1" content="$2" packages="$3" work="$4"
@@ -13,11 +15,14 @@ mkdir -p "$work"
 walk="$content/walkthroughs"
 fail() { echo "$*" >&2; exit 1; }
 run() {  # run NAME LANGUAGE SCRIPT...
-  local name="$1" language="$2"; shift 2
+  run_in K01_Atelier "$@"
+}
+run_in() {  # run_in SCENE NAME LANGUAGE SCRIPT...
+  local scene="$1" name="$2" language="$3"; shift 3
   local scripts=()
   for s in "$@"; do scripts+=(--script "$s"); done
   "$kestrova" run --content "$content" --packages "$packages" --save "$work/$name" --device-language "$language" \
-    --settings "$content/settings.example.json" --network off --scene K01_Atelier "${scripts[@]}" \
+    --settings "$content/settings.example.json" --network off --scene "$scene" "${scripts[@]}" \
     > "$work/$name.out" 2> "$work/$name.log" || {
     grep -v '^\[info\]' "$work/$name.log" | tail -20 >&2; fail "the $name run failed"; }
 }
@@ -54,5 +59,19 @@ grep -qF "open url: https://store.example.com/apps/details?id=com.example.kestro
 run menu English "$walk/K01_Atelier.menu.walk"
 for url in "https://store.example.com/apps/details?id=com.example.kestrova&hl=en" "mailto:support@example.com?"; do
   grep -qF "open url: $url" "$work/menu.log" || fail "the stage menu did not open $url"
+done
+# ---- the mission cells' review and share buttons, in every scene with missions ----
+store_en="https://store.example.com/apps/details?id=com.example.kestrova&hl=en"
+for scene in HomeScene K01_Atelier S02_Puzzles; do
+  script="$walk/Stage.review-share.walk" reviews=1 shares=1
+  if [ "$scene" = HomeScene ]; then script="$walk/HomeScene.review-share.walk" reviews=2 shares=2; fi
+  run_in "$scene" "missions-$scene" English "$script"
+  log="$work/missions-$scene.log"
+  [ "$(grep -cF "open url: $store_en" "$log")" = "$reviews" ] ||
+    fail "$scene: the review cell did not open the store page $reviews times"
+  [ "$(grep -cF "share: text Can you escape from every situation?" "$log")" = "$shares" ] ||
+    fail "$scene: the share cell did not open the share sheet $shares times"
+  grep '^{' "$work/missions-$scene.out" | tail -n 1 | grep -q '"coins":{"balance":6' ||
+    fail "$scene: the review and share missions did not pay 3 coins each"
 done
 echo "share walkthroughs passed"

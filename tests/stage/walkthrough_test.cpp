@@ -117,6 +117,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadLineCase{"MemoPixelUnknownColour", "expect memo-pixel 1 0 0 green",
                     "usage: expect memo-pixel PAGE X Y transparent|black|red|blue|yellow, PAGE from 1 to 5, X and Y "
                     "from 0 to 1023"},
+        // The review and share buttons of the mission cells.
+        BadLineCase{"TapMissionUnknownButton", "tap-mission mis_review_app receive",
+                    "\"tap-mission\" needs a mission id and review or share"},
+        BadLineCase{"TapMissionWithoutButton", "tap-mission mis_review_app",
+                    "\"tap-mission\" takes 2 argument(s), got 1"},
+        BadLineCase{"MissionRequestUnknownKind", "expect mission-request daily set",
+                    "usage: expect mission-request review|share set|unset"},
+        BadLineCase{"MissionRequestUnknownState", "expect mission-request share yes",
+                    "usage: expect mission-request review|share set|unset"},
         BadLineCase{"LongUnknownActionIsQuotedInPart",
                     "tapxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
                     "unknown action \"tapxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\""},
