@@ -190,6 +190,9 @@ def menu_canvas(tint=(1, 1, 1, 1), tutorial=None, in_stage=True):
         menu_button(s + "/MissionButton", (-140, -150) if in_stage else (-105, -150), (134, 56) if in_stage else (200, 56),
                     "Mission", "ミッション", "Missions", marks=["Mark"]),
     ]
+    if not in_stage:
+        # At home the header shows the balance; the menu does not.
+        rows = [r for r in rows if r["name"] not in ("CoinLabel", "CoinValue")]
     if in_stage:
         # Three to a row, so the store review and the defect report mail fit
         # beside the stage's own buttons.
@@ -226,6 +229,8 @@ def menu_canvas(tint=(1, 1, 1, 1), tutorial=None, in_stage=True):
         "_selectLanguageSwitchImage": s + "/LanguageSwitch", "_myCoinText": s + "/CoinValue",
         # The free-coin offer is the coin dialogs' select dialog (a video button, no review).
         "_dialogSelectController": "CoinDialogs/DialogGetFreeCoin", "_dialogOkController": "Dialogs/DialogOk"})
+    if not in_stage:
+        del controller["_myCoinText"]
     if tutorial:
         controller["_tutorialController"] = tutorial
     controller["_scrollerRectTransform"] = s

@@ -399,6 +399,9 @@ void HomeSceneManager::RewardForMovieAds(MovieAdsRequestType requestType) {
   if (FreeCoinRewardHook* grant = menu ? menu->GetComponent<FreeCoinRewardHook>() : nullptr) {
     grant->GetFreeCoin(AppProperty::NUMBER_OF_COIN::GET_FREE_COIN_1DAY_NUMBER);
   }
+  // The home menu shows no balance: the header does, so the coin just paid
+  // shows there at once rather than after the next scene start.
+  RefreshHeaderInfo();
 }
 
 }  // namespace kestrova
