@@ -173,10 +173,12 @@ TextBitmap TextRenderer::Render(std::string_view text, int fontSize, glm::vec4 c
     KLOG_WARN("text", "text of {}x{} pixels cut to {}x{}", layout.width, layout.height, bitmap.width, bitmap.height);
   }
   const auto w = static_cast<std::size_t>(bitmap.width);
-  // Per pixel: the ink's alpha (glyph coverage times its run's alpha) and the
-  // colour of the run that put the most ink there.
+  // Per pixel: the ink's alpha (glyph coverage times its run's alpha) and
+  // the run that put the most ink there (its index in `colors`: 0 is the
+  // text's own colour, the others a colour tag's).
   std::vector<std::uint8_t> coverage(w * static_cast<std::size_t>(bitmap.height), 0);
-  std::vector<platform::TextColor> inks(coverage.size());
+  std::vector<std::uint16_t> inks(coverage.size(), 0);
+  std::vector<platform::TextColor> colors{{ToByte(color.r), ToByte(color.g), ToByte(color.b), 255}};
 
   const SDL_Color white{255, 255, 255, 255};
   for (std::size_t li = 0; li < layout.lines.size(); ++li) {
@@ -184,7 +186,8 @@ TextBitmap TextRenderer::Render(std::string_view text, int fontSize, glm::vec4 c
     if (line.y >= bitmap.height) break;
     const int lineX = platform::AlignedLineX(layout, li, layout.width, alignment);
     for (const platform::TextRun& run : line.runs) {
-      if (run.color.a == 0) continue;
+      const int runAlpha = run.color ? run.color->a : 255;
+      if (runAlpha == 0) continue;
       TTF_Font* font = _fonts->At(ClampSize(run.fontSize));
       if (font == nullptr) continue;
       const std::string utf8 = platform::EncodeUtf8(run.text);
@@ -192,6 +195,11 @@ TextBitmap TextRenderer::Render(std::string_view text, int fontSize, glm::vec4 c
       if (!drawn) continue;  // nothing to draw, such as a run of spaces
       SurfacePtr surface(SDL_ConvertSurfaceFormat(drawn.get(), SDL_PIXELFORMAT_RGBA32, 0));
       if (!surface || SDL_LockSurface(surface.get()) != 0) continue;
+      std::uint16_t ink = 0;
+      if (run.color) {
+        if (colors.back() != *run.color && colors.size() < 0xFFFF) colors.push_back(*run.color);
+        ink = static_cast<std::uint16_t>(colors.size() - 1);
+      }
       // Runs of different sizes share the line's baseline.
       const int top = line.y + line.baseline - TTF_FontAscent(font);
       const int left = lineX + run.x;
@@ -203,11 +211,11 @@ TextBitmap TextRenderer::Render(std::string_view text, int fontSize, glm::vec4 c
         for (int sx = 0; sx < surface->w; ++sx) {
           const int x = left + sx;
           if (x < 0 || x >= bitmap.width) continue;
-          const auto ink = static_cast<std::uint8_t>((row[sx * 4 + 3] * run.color.a + 127) / 255);
+          const auto alpha = static_cast<std::uint8_t>((row[sx * 4 + 3] * runAlpha + 127) / 255);
           const std::size_t at = static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x);
-          if (ink > coverage[at]) {
-            coverage[at] = ink;
-            inks[at] = run.color;
+          if (alpha > coverage[at]) {
+            coverage[at] = alpha;
+            inks[at] = ink;
           }
         }
       }
@@ -215,15 +223,15 @@ TextBitmap TextRenderer::Render(std::string_view text, int fontSize, glm::vec4 c
     }
   }
 
-  // Each run's colour multiplied with the text's colour, as the markup is
-  // meant: plain text (white) shows the text's colour unchanged.
+  // A tag's colour stands for the text's colour in its run; the text's alpha
+  // applies to every run.
   const float alpha = std::clamp(color.a, 0.0f, 1.0f);
   bitmap.rgba.resize(coverage.size() * 4);
   for (std::size_t i = 0; i < coverage.size(); ++i) {
-    const platform::TextColor& ink = inks[i];
-    bitmap.rgba[i * 4 + 0] = ToByte(color.r * (ink.r / 255.0f));
-    bitmap.rgba[i * 4 + 1] = ToByte(color.g * (ink.g / 255.0f));
-    bitmap.rgba[i * 4 + 2] = ToByte(color.b * (ink.b / 255.0f));
+    const platform::TextColor& ink = colors[inks[i]];
+    bitmap.rgba[i * 4 + 0] = ink.r;
+    bitmap.rgba[i * 4 + 1] = ink.g;
+    bitmap.rgba[i * 4 + 2] = ink.b;
     bitmap.rgba[i * 4 + 3] = static_cast<std::uint8_t>(std::lround(coverage[i] * alpha));
   }
   return bitmap;

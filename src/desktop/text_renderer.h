@@ -20,10 +20,10 @@
 namespace kestrova::desktop {
 
 // Pixels in rows from the top, 4 bytes each: R, G, B, A with STRAIGHT (not
-// premultiplied) alpha. Every pixel's colour is the text colour multiplied
-// with the colour markup of the run drawn there; the alpha is the glyph
-// coverage times both alphas. Empty (0 x 0) for an empty text or a renderer
-// that is not initialized.
+// premultiplied) alpha. Every pixel's colour is the text colour, or inside a
+// colour tag the tag's colour; the alpha is the glyph coverage times the text
+// colour's alpha (and the tag's). Empty (0 x 0) for an empty text or a
+// renderer that is not initialized.
 struct TextBitmap {
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgba;

@@ -99,7 +99,9 @@ void UiRenderer::DrawQuad(float x, float y, float width, float height, const GlT
 UiRenderer::TextEntry* UiRenderer::TextTexture(const TextKey& key) {
   auto it = _texts.find(key);
   if (it == _texts.end()) {
-    const TextBitmap bitmap = _text->Render(key.text, key.fontSize, glm::vec4(1.0f), key.maxWidth, key.alignment);
+    const auto channel = [&](int shift) { return static_cast<float>(key.rgb >> shift & 0xFF) / 255.0f; };
+    const glm::vec4 ink(channel(16), channel(8), channel(0), 1.0f);
+    const TextBitmap bitmap = _text->Render(key.text, key.fontSize, ink, key.maxWidth, key.alignment);
     TextEntry entry;
     if (bitmap.width > 0 && bitmap.height > 0) {
       entry.texture.Upload(bitmap.width, bitmap.height, bitmap.rgba.data());
@@ -195,15 +197,24 @@ void UiRenderer::Draw(platform::Engine& engine, glm::ivec2 pixelSize) {
     }
     const auto* text = dynamic_cast<const platform::Text*>(g.graphic);
     if (!text || !_text || text->text.empty() || text->fontSize <= 0) continue;
-    const float color[4] = {text->color.r, text->color.g, text->color.b, text->color.a * alpha};
+    float color[4] = {text->color.r, text->color.g, text->color.b, text->color.a * alpha};
     if (color[3] <= 0.0f) continue;
     const platform::TextAlignment alignment = text->alignment;
+    std::uint32_t rgb = 0xFFFFFF;
+    if (text->text.find("<color=") != std::string::npos) {
+      const auto byte = [](float c) {
+        return static_cast<std::uint32_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f));
+      };
+      rgb = byte(color[0]) << 16 | byte(color[1]) << 8 | byte(color[2]);
+      color[0] = color[1] = color[2] = 1.0f;
+    }
     // Scaled elements (a popup growing in, a pressed button) scale their
     // text too: rasterised at the size it shows at.
     const float scale = std::abs(rectTransform->Place().scale.y);
     const int textPixels = static_cast<int>(std::lround(static_cast<float>(text->fontSize) * density * scale));
     if (textPixels <= 0) continue;
-    TextKey key{text->text, textPixels, std::max(1, static_cast<int>(std::floor(rect.width * density))), alignment};
+    TextKey key{text->text, textPixels, std::max(1, static_cast<int>(std::floor(rect.width * density))), alignment,
+                rgb};
     TextEntry* entry = TextTexture(key);
     if (!entry) continue;
     // The bitmap in logical pixels, placed in the rectangle by the alignment

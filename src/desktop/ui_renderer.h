@@ -54,6 +54,10 @@ class UiRenderer {
     int fontSize = 0;  // pixels at the target's density
     int maxWidth = 0;
     platform::TextAlignment alignment = platform::TextAlignment::UpperLeft;
+    // The text's colour drawn into the bitmap: white (tinted when drawn) for
+    // a text without colour markup, its own colour for one with it (a tag's
+    // colour stands for the text's, so the two cannot be tinted together).
+    std::uint32_t rgb = 0xFFFFFF;
     auto operator<=>(const TextKey&) const = default;
   };
   struct TextEntry {

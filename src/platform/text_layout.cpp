@@ -240,7 +240,7 @@ std::vector<Token> Tokenize(std::u32string_view s) {
   return tokens;
 }
 
-void Append(std::vector<TextSpan>& spans, std::u32string_view text, int size, TextColor color) {
+void Append(std::vector<TextSpan>& spans, std::u32string_view text, int size, std::optional<TextColor> color) {
   if (text.empty()) return;
   if (!spans.empty() && spans.back().fontSize == size && spans.back().color == color) {
     spans.back().text.append(text);
@@ -257,7 +257,7 @@ std::vector<TextSpan> ParseRichText(std::string_view utf8, int baseSize) {
   // Matched tags of one kind nest within their kind, so each closing tag
   // ends the innermost open tag of its kind, whatever else opened since.
   std::vector<int> sizes{baseSize};
-  std::vector<TextColor> colors{TextColor{}};
+  std::vector<std::optional<TextColor>> colors{std::nullopt};
   for (const Token& token : Tokenize(text)) {
     if (!token.matched || token.kind == Token::Text) {
       Append(spans, token.text, sizes.back(), colors.back());
@@ -297,7 +297,7 @@ namespace {
 struct Glyph {
   char32_t c = 0;
   int size = 0;
-  TextColor color;
+  std::optional<TextColor> color;
 };
 
 bool IsBreakingSpace(char32_t c) { return c == U' ' || c == U'\t'; }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,9 +60,10 @@ std::string EncodeUtf8(std::u32string_view text);
 
 // ---- markup -----------------------------------------------------------------
 
-// A colour of the markup, 8 bits a channel, straight alpha. Text outside
-// every colour tag is white: the drawing multiplies it with the text's own
-// colour, so plain text keeps that colour.
+// A colour of the markup, 8 bits a channel, straight alpha. Text inside a
+// colour tag is drawn in the tag's colour instead of the text's own (the
+// text's alpha still applies, so fading a text fades its coloured words);
+// text outside every colour tag has none and keeps the text's colour.
 struct TextColor {
   std::uint8_t r = 255, g = 255, b = 255, a = 255;
 
@@ -72,7 +74,7 @@ struct TextColor {
 struct TextSpan {
   std::u32string text;
   int fontSize = 0;
-  TextColor color;
+  std::optional<TextColor> color;  // none outside every colour tag
 
   bool operator==(const TextSpan&) const = default;
 };
@@ -115,7 +117,7 @@ struct TextRun {
   int fontSize = 0;
   int x = 0;      // from the line's left edge
   int width = 0;  // the measure of the whole run
-  TextColor color;
+  std::optional<TextColor> color;  // none outside every colour tag
 
   bool operator==(const TextRun&) const = default;
 };

@@ -162,8 +162,8 @@ class StagePicturesTest : public ::testing::Test {
   }
 
   // Plays the script; its pictures land in the output folder.
-  void Play() {
-    const std::filesystem::path file = std::filesystem::path(KESTROVA_TEST_DATA) / "walkthroughs" / kStage.script;
+  void Play(const char* scriptName = kStage.script) {
+    const std::filesystem::path file = std::filesystem::path(KESTROVA_TEST_DATA) / "walkthroughs" / scriptName;
     std::string error;
     std::optional<Walkthrough> script = Walkthrough::Parse(ReadFile(file), file.string(), error);
     ASSERT_TRUE(script) << error;
@@ -297,6 +297,37 @@ TEST_F(StagePicturesTest, ShowTheRoomTheItemIconAndJapaneseMessageLines) {
     // boxes a font without Japanese draws for every character look alike and
     // change only where one line is longer.
     EXPECT_GE(changed, std::max(ink0, ink1) / 2) << "pixels that changed with the next line";
+  }
+}
+
+// The colour markup of the dialogs' texts drawn in the window: the tagged
+// words in red, the rest of the message and the title in the dialog's ink.
+TEST_F(StagePicturesTest, CoinAndMissionDialogsShowTheirMarkedWordsInRed) {
+  ASSERT_NO_FATAL_FAILURE(Play("red_words.walk"));
+  struct Shot {
+    const char* picture;
+    const char* dialog;  // its panel holds Title and Message
+  };
+  for (const Shot& shot : {Shot{"unlock-hint.png", "CoinDialogs/DialogUnlockHint"},
+                           Shot{"mission-reward.png", "Dialogs/DialogOk"}}) {
+    SCOPED_TRACE(shot.picture);
+    const auto picture = Picture(shot.picture);
+    ASSERT_TRUE(picture);
+    const auto red = [&](int x, int y) {
+      const glm::ivec3 c = Rgb(*picture, x, y);
+      return c.r >= 150 && c.g <= 80 && c.b <= 80;
+    };
+    const auto dark = [&](int x, int y) { return Luma(Rgb(*picture, x, y)) <= 80; };
+    const PixelBox message = ToPixels(RectOf(std::string(shot.dialog) + "/Panel/Message"), *picture);
+    const PixelBox title = ToPixels(RectOf(std::string(shot.dialog) + "/Panel/Title"), *picture);
+    const int redInMessage = CountPixels(message, red);
+    const int darkInMessage = CountPixels(message, dark);
+    std::cout << shot.picture << ": " << redInMessage << " red and " << darkInMessage << " dark pixels in the message\n";
+    // A few characters of 20 pixels in red, more in the ink around them.
+    EXPECT_GE(redInMessage, 80) << "red pixels of the marked words";
+    EXPECT_GE(darkInMessage, redInMessage) << "the rest of the message is in the ink";
+    EXPECT_EQ(CountPixels(title, red), 0) << "red pixels in the title";
+    EXPECT_GE(CountPixels(title, dark), 80) << "the title's ink";
   }
 }
 

@@ -200,8 +200,9 @@ InkColours InkIn(const TextBitmap& bitmap, int left, int right) {
   return ink;
 }
 
-TEST_F(TextRendererTest, ColourMarkupTintsItsRunTimesTheTextColour) {
-  // Two solid squares: the first in the markup's red, the second plain.
+TEST_F(TextRendererTest, ColourMarkupDrawsItsRunInTheTagsColour) {
+  // Two solid squares: the first in the markup's colour, the second in the
+  // text's.
   const int split = _renderer.MeasureRun(U"■", 32);
   struct Case {
     const char* name;
@@ -209,11 +210,12 @@ TEST_F(TextRendererTest, ColourMarkupTintsItsRunTimesTheTextColour) {
     std::array<std::uint8_t, 3> first, second;
     int firstAlpha;
   };
-  // kInk is (51, 102, 153); #D00F0F is (208, 15, 15): their product per channel.
+  // kInk is (51, 102, 153).
   const Case cases[] = {
-      {"text_colour_red_then_plain", "<color=#D00F0F>■</color>■", {42, 6, 9}, {51, 102, 153}, 255},
-      {"text_colour_in_size", "<size=32><color=#D00F0F>■</color></size>■", {42, 6, 9}, {51, 102, 153}, 255},
-      {"text_colour_with_alpha", "<color=#FFFFFF80>■</color>■", {51, 102, 153}, {51, 102, 153}, 128},
+      {"text_colour_red_then_plain", "<color=#D00F0F>■</color>■", {208, 15, 15}, {51, 102, 153}, 255},
+      {"text_colour_in_size", "<size=32><color=#D00F0F>■</color></size>■", {208, 15, 15}, {51, 102, 153}, 255},
+      {"text_colour_with_alpha", "<color=#FFFFFF80>■</color>■", {255, 255, 255}, {51, 102, 153}, 128},
+      {"text_colour_nested", "<color=#D00F0F><color=#00FF00>■</color>■</color>", {0, 255, 0}, {208, 15, 15}, 255},
       {"text_colour_broken_tag", "<color=#D00F0>■■", {51, 102, 153}, {51, 102, 153}, 255},
   };
   for (const Case& c : cases) {
@@ -235,6 +237,17 @@ TEST_F(TextRendererTest, ColourMarkupTintsItsRunTimesTheTextColour) {
     }
     EXPECT_EQ(firstMax, c.firstAlpha);
   }
+}
+
+// Fading a text fades its coloured words with it.
+TEST_F(TextRendererTest, TheTextsAlphaAppliesToColouredRuns) {
+  const TextBitmap half =
+      _renderer.Render("<color=#D00F0F>■</color>", 32, {0.2f, 0.4f, 0.6f, 0.5f}, 0, TextAlignment::UpperLeft);
+  EXPECT_EQ(MaxAlpha(half), 128);
+  EXPECT_EQ(InkIn(half, 0, half.width).colours, (std::set<std::array<std::uint8_t, 3>>{{208, 15, 15}}));
+  const TextBitmap quarter =
+      _renderer.Render("<color=#D00F0F80>■</color>", 32, {0.2f, 0.4f, 0.6f, 0.5f}, 0, TextAlignment::UpperLeft);
+  EXPECT_EQ(MaxAlpha(quarter), 64);
 }
 
 TEST_F(TextRendererTest, NothingToDrawGivesAnEmptyBitmap) {

@@ -318,8 +318,9 @@ TEST_F(UiRendererTest, TextFollowsItsAlignmentInsideTheRectangle) {
   }
 }
 
-// A text's colour markup on screen: each run in its colour times the text's.
-TEST_F(UiRendererTest, ColourMarkupShowsEachRunInItsColourTimesTheTextColour) {
+// A text's colour markup on screen: a tagged run in the tag's colour, the
+// rest in the text's, both faded by the text's alpha.
+TEST_F(UiRendererTest, ColourMarkupShowsTheTagsColourAndTheTextsElsewhere) {
   if (!_text) GTEST_SKIP() << "no font for texts: " << _textError;
   GameObject& canvas = AddCanvas("Canvas");
   AddImage(canvas, "Background", {0, 0}, {1, 1}, kBlack);
@@ -327,21 +328,33 @@ TEST_F(UiRendererTest, ColourMarkupShowsEachRunInItsColourTimesTheTextColour) {
   auto& text = label.AddComponent<platform::Text>();
   text.text = "<color=#FF0000>■■</color>■■";
   text.fontSize = 60;
-  text.color = glm::vec4(1.0f, 0.5f, 1.0f, 1.0f);
   text.alignment = platform::TextAlignment::MiddleCenter;
-  const platform::Texture picture = Draw("text_colour_markup");
-  int minX = 480, maxX = -1;
-  for (int x = 0; x < 480; ++x) {
-    if (At(picture, x, 400) != glm::u8vec4(0, 0, 0, 255)) {
-      minX = std::min(minX, x);
-      maxX = std::max(maxX, x);
+  struct Case {
+    const char* name;
+    glm::vec4 textColor;
+    glm::vec4 first, last;  // over black
+  };
+  const Case cases[] = {
+      {"text_colour_markup", {0.2f, 0.6f, 1.0f, 1.0f}, kRed, {0.2f, 0.6f, 1.0f, 1.0f}},
+      {"text_colour_markup_faded", {0.2f, 0.6f, 1.0f, 0.5f}, {0.5f, 0.0f, 0.0f, 1.0f}, {0.1f, 0.3f, 0.5f, 1.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    text.color = c.textColor;
+    const platform::Texture picture = Draw(c.name);
+    int minX = 480, maxX = -1;
+    for (int x = 0; x < 480; ++x) {
+      if (At(picture, x, 400) != glm::u8vec4(0, 0, 0, 255)) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+      }
     }
+    ASSERT_GT(maxX - minX, 120) << "no row of ink through the squares";
+    // The middle of the first square and of the last one.
+    const int width = maxX - minX;
+    EXPECT_TRUE(Near(At(picture, minX + width / 8, 400), c.first));
+    EXPECT_TRUE(Near(At(picture, maxX - width / 8, 400), c.last));
   }
-  ASSERT_GT(maxX - minX, 120) << "no row of ink through the squares";
-  // The middle of the first square and of the last one.
-  const int width = maxX - minX;
-  EXPECT_TRUE(Near(At(picture, minX + width / 8, 400), kRed));
-  EXPECT_TRUE(Near(At(picture, maxX - width / 8, 400), glm::vec4(1.0f, 0.5f, 1.0f, 1.0f)));
 }
 
 // A window twice as dense gets the same picture at twice the pixels: the

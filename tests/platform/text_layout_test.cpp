@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -270,9 +271,11 @@ TEST(TextLayoutMarkup, DeepAndUnbalancedNestingStaysSafe) {
 
 // ---- colours -------------------------------------------------------------------
 
-constexpr TextColor kWhite{};
+// No colour tag: the text's own colour.
+constexpr std::optional<TextColor> kPlain;
 constexpr TextColor kRed{0xD0, 0x0F, 0x0F, 0xFF};
 constexpr TextColor kGreen{0x00, 0xFF, 0x00, 0xFF};
+constexpr TextColor kWhite{0xFF, 0xFF, 0xFF, 0xFF};
 
 TEST(TextLayoutColors, ParsesColoursWithSizesInAnyOrderAndShowsBrokenTagsAsText) {
   const MarkupCase cases[] = {
@@ -283,7 +286,7 @@ TEST(TextLayoutColors, ParsesColoursWithSizesInAnyOrderAndShowsBrokenTagsAsText)
        "ミッション報酬として\n<color=#D00F0F>5コイン</color>受け取りました",
        {{U"ミッション報酬として\n", 20}, {U"5コイン", 20, kRed}, {U"受け取りました", 20}}},
       {"lower-case hex", "<color=#d00f0f>x</color>", {{U"x", 20, kRed}}},
-      {"with alpha", "<color=#11223344>x</color>", {{U"x", 20, {0x11, 0x22, 0x33, 0x44}}}},
+      {"with alpha", "<color=#11223344>x</color>", {{U"x", 20, TextColor{0x11, 0x22, 0x33, 0x44}}}},
       {"colour inside size",
        "<size=30>a<color=#D00F0F>b</color></size>c",
        {{U"a", 30}, {U"b", 30, kRed}, {U"c", 20}}},
@@ -295,7 +298,9 @@ TEST(TextLayoutColors, ParsesColoursWithSizesInAnyOrderAndShowsBrokenTagsAsText)
        {{U"a", 20, kRed}, {U"b", 20, kGreen}, {U"c", 20, kRed}}},
       // Each closing tag ends its own kind, even when the kinds cross.
       {"kinds crossing", "<size=30><color=#D00F0F>a</size>b</color>", {{U"a", 30, kRed}, {U"b", 20, kRed}}},
-      {"same colour merges", "a<color=#FFFFFF>b</color>c", {{U"abc", 20}}},
+      // White is a colour of its own, not the text's colour.
+      {"white", "a<color=#FFFFFF>b</color>c", {{U"a", 20}, {U"b", 20, kWhite}, {U"c", 20}}},
+      {"same colour merges", "<color=#D00F0F>a</color><color=#D00F0F>b</color>", {{U"ab", 20, kRed}}},
       {"empty colour", "<color=#D00F0F></color>x", {{U"x", 20}}},
       {"unclosed", "a<color=#D00F0F>b", {{U"a<color=#D00F0F>b", 20}}},
       {"outer unclosed",
@@ -321,7 +326,7 @@ TEST(TextLayoutColors, ParsesColoursWithSizesInAnyOrderAndShowsBrokenTagsAsText)
 
 struct ColorRun {
   std::u32string text;
-  TextColor color;
+  std::optional<TextColor> color;
   int fontSize = kSize;
   int x = 0;
 
@@ -350,30 +355,30 @@ TEST(TextLayoutColors, RunsSplitByColourAcrossLineBreaksAndWrapping) {
       {"one line",
        "ab<color=#D00F0F>cd</color>e",
        0,
-       {{{U"ab", kWhite}, {U"cd", kRed, kSize, 20}, {U"e", kWhite, kSize, 40}}}},
+       {{{U"ab", kPlain}, {U"cd", kRed, kSize, 20}, {U"e", kPlain, kSize, 40}}}},
       {"across a line break",
        "a<color=#D00F0F>b\nc</color>d",
        0,
-       {{{U"a", kWhite}, {U"b", kRed, kSize, 10}}, {{U"c", kRed}, {U"d", kWhite, kSize, 10}}}},
+       {{{U"a", kPlain}, {U"b", kRed, kSize, 10}}, {{U"c", kRed}, {U"d", kPlain, kSize, 10}}}},
       {"wrapped inside a colour",
        "<color=#D00F0F>the quick</color> brown",
        50,
-       {{{U"the", kRed}}, {{U"quick", kRed}}, {{U"brown", kWhite}}}},
+       {{{U"the", kRed}}, {{U"quick", kRed}}, {{U"brown", kPlain}}}},
       // A colour change inside a word is no place to break it.
       {"a word of two colours",
        "x ab<color=#D00F0F>cd</color>",
        40,
-       {{{U"x", kWhite}}, {{U"ab", kWhite}, {U"cd", kRed, kSize, 20}}}},
+       {{{U"x", kPlain}}, {{U"ab", kPlain}, {U"cd", kRed, kSize, 20}}}},
       {"a word too long for its line",
        "ab<color=#D00F0F>cd</color>",
        30,
-       {{{U"ab", kWhite}, {U"c", kRed, kSize, 20}}, {{U"d", kRed}}}},
-      {"the space at a break is dropped", "<color=#D00F0F>ab </color>cd", 30, {{{U"ab", kRed}}, {{U"cd", kWhite}}}},
+       {{{U"ab", kPlain}, {U"c", kRed, kSize, 20}}, {{U"d", kRed}}}},
+      {"the space at a break is dropped", "<color=#D00F0F>ab </color>cd", 30, {{{U"ab", kRed}}, {{U"cd", kPlain}}}},
       // "x" is 10 pixels, each of "こんにちは" at 40 is 20: 10 + 3 * 20 fill 70 of 80.
       {"size and colour across a wrap",
        "x<size=40><color=#00FF00>こんにちは</color></size>",
        80,
-       {{{U"x", kWhite}, {U"こんに", kGreen, 40, 10}}, {{U"ちは", kGreen, 40}}}},
+       {{{U"x", kPlain}, {U"こんに", kGreen, 40, 10}}, {{U"ちは", kGreen, 40}}}},
   };
   for (const ColorLayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
