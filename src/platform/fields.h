@@ -73,19 +73,30 @@ class PathStep {
   void AppendTo(std::string& out) const {
     if (_text != nullptr) out += *_text;
     if (_parent != nullptr) _parent->AppendTo(out);
-    if (_hasKey) {
+    AppendStep(out, _hasKey, _key, _index);
+  }
+  // One step's text after its parent's `out`: ".key", "[index]" or both.
+  static void AppendStep(std::string& out, bool hasKey, std::string_view key, std::size_t index) {
+    if (hasKey) {
       if (!out.empty()) out += '.';
-      out += _key;
+      out += key;
     }
-    if (_index != kNoIndex) {
+    if (index != kNoIndex) {
       out += '[';
-      out += std::to_string(_index);
+      out += std::to_string(index);
       out += ']';
     }
   }
 
- private:
+  // The parts of this step, for keeping a path without spelling it out.
   static constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
+  const std::string* WholeText() const { return _text; }
+  const PathStep* Parent() const { return _parent; }
+  bool HasKey() const { return _hasKey; }
+  std::string_view Key() const { return _key; }
+  std::size_t Index() const { return _index; }
+
+ private:
   const std::string* _text = nullptr;
   const PathStep* _parent = nullptr;
   std::string_view _key;

@@ -71,9 +71,24 @@ void SceneLoader::Error(const std::string& path, const std::string& message) {
 }
 
 void SceneLoader::AddReference(RefBase& target, const PathStep& path) {
-  const std::size_t begin = _refPaths.size();
-  path.AppendTo(_refPaths);
-  _refs.push_back({&target, begin, _refPaths.size() - begin});
+  const std::size_t first = _refSteps.size();
+  for (const PathStep* step = &path; step != nullptr; step = step->Parent()) {
+    const std::string_view key = step->WholeText() != nullptr ? std::string_view(*step->WholeText()) : step->Key();
+    _refSteps.push_back({_refKeys.size(), key.size(), step->Index(), step->HasKey(), step->WholeText() != nullptr});
+    _refKeys.append(key);
+  }
+  _refs.push_back({&target, first, _refSteps.size() - first});
+}
+
+std::string SceneLoader::RefPath(const PendingRef& pending) const {
+  std::string path;
+  for (std::size_t i = pending.stepCount; i-- > 0;) {
+    const RefStep& step = _refSteps[pending.firstStep + i];
+    const std::string_view key = std::string_view(_refKeys).substr(step.keyBegin, step.keySize);
+    if (step.wholeText) path += key;
+    PathStep::AppendStep(path, step.hasKey, key, step.index);
+  }
+  return path;
 }
 
 template <class Find>
@@ -82,11 +97,11 @@ void SceneLoader::BindReferences(const Find& find) {
     const std::string& target = pending.ref->targetPath;
     GameObject* found = find(target);
     if (!found) {
-      Error(_refPaths.substr(pending.pathBegin, pending.pathSize), "reference to \"" + target + "\", which does not exist");
+      Error(RefPath(pending), "reference to \"" + target + "\", which does not exist");
       continue;
     }
     std::string why;
-    if (!pending.ref->Resolve(*found, why)) Error(_refPaths.substr(pending.pathBegin, pending.pathSize), why);
+    if (!pending.ref->Resolve(*found, why)) Error(RefPath(pending), why);
   }
   for (const auto& e : _fieldErrors) Error(e.path, e.message);
   _fieldErrors.clear();
@@ -94,6 +109,24 @@ void SceneLoader::BindReferences(const Find& find) {
 
 bool SceneLoader::Build(std::string_view text, std::vector<std::unique_ptr<GameObject>>& roots,
                         const std::vector<std::unique_ptr<GameObject>>& existing) {
+  SceneReadCache& cache = _engine.SceneReading();
+  // The lists of references are the cache's, lent for this load (emptied,
+  // their room kept) and given back with it.
+  cache.references.clear();
+  cache.referenceSteps.clear();
+  cache.referenceKeys.clear();
+  _refs.swap(cache.references);
+  _refSteps.swap(cache.referenceSteps);
+  _refKeys.swap(cache.referenceKeys);
+  const bool built = BuildText(text, roots, existing);
+  _refs.swap(cache.references);
+  _refSteps.swap(cache.referenceSteps);
+  _refKeys.swap(cache.referenceKeys);
+  return built;
+}
+
+bool SceneLoader::BuildText(std::string_view text, std::vector<std::unique_ptr<GameObject>>& roots,
+                            const std::vector<std::unique_ptr<GameObject>>& existing) {
   SceneReadCache& cache = _engine.SceneReading();
   SceneValue parsed;
   if (text.size() <= kLimits.maxBytes && cache.Parse(text, kLimits.maxDepth, parsed)) {

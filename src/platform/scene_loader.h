@@ -60,21 +60,22 @@ class SceneLoader : public ReferenceSink {
   template <class Find>
   void BindReferences(const Find& find);
 
-  // Where a reference was written: its path's text in `_refPaths`, all the
-  // paths one after the other (spelt out only to name a reference that
-  // cannot be bound, but a scene holds many: one buffer, not a string each).
-  struct PendingRef {
-    RefBase* ref;
-    std::size_t pathBegin;
-    std::size_t pathSize;
-  };
+  // A scene holds hundreds of references: where each was written is kept as
+  // its path's steps, spelt out only to name one that cannot be bound.
+  using PendingRef = SceneReadCache::PendingReference;
+  using RefStep = SceneReadCache::ReferenceStep;
+  std::string RefPath(const PendingRef& pending) const;
+  // Build's work; Build lends it the cache's reference lists.
+  bool BuildText(std::string_view text, std::vector<std::unique_ptr<GameObject>>& roots,
+                 const std::vector<std::unique_ptr<GameObject>>& existing);
 
   Engine& _engine;
   std::string _fileName;
   std::vector<std::string> _errors;
   std::vector<FieldError> _fieldErrors;
   std::vector<PendingRef> _refs;
-  std::string _refPaths;
+  std::vector<RefStep> _refSteps;
+  std::string _refKeys;
 };
 
 }  // namespace kestrova::platform

@@ -17,6 +17,8 @@
 
 namespace kestrova::platform {
 
+class RefBase;
+
 class SceneValue {
  public:
   enum class Kind { Null, Bool, Int64, Uint64, Double, String, Array, Object };
@@ -133,6 +135,26 @@ class SceneReadCache {
   std::vector<SceneValue> slots;
   std::vector<std::string_view> unknownKeys;
   std::vector<SceneValue> elements;
+
+  // The references of the scene being read, each with where it was written:
+  // its path's steps (leaf first) and their keys' text, spelt out only to
+  // name a reference that cannot be bound. Kept here, like the scratch
+  // above, so their room is not grown anew for each scene.
+  struct ReferenceStep {
+    std::size_t keyBegin;
+    std::size_t keySize;
+    std::size_t index;
+    bool hasKey;
+    bool wholeText;  // the key is a whole path's text
+  };
+  struct PendingReference {
+    RefBase* ref;
+    std::size_t firstStep;
+    std::size_t stepCount;
+  };
+  std::vector<PendingReference> references;
+  std::vector<ReferenceStep> referenceSteps;
+  std::string referenceKeys;
 
  private:
   struct Parser;
