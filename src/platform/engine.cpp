@@ -126,7 +126,9 @@ void Engine::RefreshRunning(Component& c) {
   if (_running.empty() || _running.back()->_order < c._order) {
     _running.push_back(&c);
   } else {
-    _running.insert(RunningPosition(c._order), &c);
+    // It may still be in its place, taken off during this flush.
+    const auto it = RunningPosition(c._order);
+    if (it == _running.end() || *it != &c) _running.insert(it, &c);
   }
   c._running = true;
   ++_runningEdits;
@@ -134,10 +136,20 @@ void Engine::RefreshRunning(Component& c) {
 
 void Engine::RemoveRunning(Component& c) {
   if (!c._running) return;
-  auto it = RunningPosition(c._order);
-  if (it != _running.end() && *it == &c) _running.erase(it);
   c._running = false;
   ++_runningEdits;
+  // A flush takes many components off, and each erase would shift the rest
+  // of the list: they stay in their places until it ends, then go in one pass.
+  if (_flushing) {
+    _runningHasGaps = true;
+    return;
+  }
+  EraseRunning(c);
+}
+
+void Engine::EraseRunning(Component& c) {
+  auto it = RunningPosition(c._order);
+  if (it != _running.end() && *it == &c) _running.erase(it);
 }
 
 template <class F>
@@ -187,7 +199,12 @@ void Engine::UnregisterLive(Component& component) {
   }
   component._registered = false;
   _liveHasGaps = true;
-  RemoveRunning(component);
+  // Being freed: out of the list at once, even from a place a flush left.
+  if (component._running) {
+    component._running = false;
+    ++_runningEdits;
+  }
+  EraseRunning(component);
 }
 
 void Engine::Step(float deltaSeconds) {
@@ -329,6 +346,11 @@ void Engine::FlushDestroyed() {
     for (std::size_t i = 0; i < _roots.size(); ++i) runHooks(*_roots[i]);
   }
   _flushing = false;
+  if (_runningHasGaps) {
+    std::erase_if(_running, [](const Component* c) { return !c->_running; });
+    _runningHasGaps = false;
+    ++_runningEdits;
+  }
   std::erase_if(_live, [this](Component* c) {
     if (c == nullptr) return true;
     if (!c->_destroying) return false;
@@ -365,7 +387,7 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::siz
 }
 }  // namespace
 
-bool Engine::BuildScene(std::string_view sceneName, const std::string& text, std::string_view fileName,
+bool Engine::BuildScene(std::string_view sceneName, std::string_view text, std::string_view fileName,
                         std::vector<std::unique_ptr<GameObject>>& roots) {
   _lastSceneErrors.clear();
   SceneLoader loader(*this, std::string(fileName));
@@ -403,7 +425,7 @@ void Engine::ActivateScene(std::string_view sceneName, std::vector<std::unique_p
 
 bool Engine::LoadSceneFromText(std::string_view sceneName, std::string_view text, std::string_view fileName) {
   std::vector<std::unique_ptr<GameObject>> roots;
-  if (!BuildScene(sceneName, std::string(text), fileName, roots)) return false;
+  if (!BuildScene(sceneName, text, fileName, roots)) return false;
   // Inside a frame, or asked for by an end-of-life hook while objects are
   // being freed, the switch waits for the end of the frame.
   if (_inFrame || _flushing) {

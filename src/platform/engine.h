@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/device.h"  // complete: callers build the device argument
@@ -37,17 +38,23 @@ class UiInput;
 // Makes components by the type name scene files use.
 class ComponentRegistry {
  public:
-  using Factory = std::function<std::unique_ptr<Component>()>;
+  using Factory = std::unique_ptr<Component> (*)();
 
   template <class T>
   void Register() {
-    _factories[std::string(T::kTypeName)] = [] { return std::make_unique<T>(); };
+    _factories[std::string(T::kTypeName)] = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
   }
   std::unique_ptr<Component> Create(std::string_view typeName) const;
   bool Has(std::string_view typeName) const { return _factories.find(typeName) != _factories.end(); }
 
  private:
-  std::map<std::string, Factory, std::less<>> _factories;
+  // Looked up for every component a scene file holds: hashed, by the name's
+  // characters (no string is made for the lookup).
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, Factory, NameHash, std::equal_to<>> _factories;
 };
 
 // An asynchronous scene load: the scene is read over the following frames and
@@ -218,6 +225,7 @@ class Engine {
   // of those conditions may have changed.
   void RefreshRunning(Component& component);
   void RemoveRunning(Component& component);
+  void EraseRunning(Component& component);  // its place in the list, if it has one
   std::vector<Component*>::iterator RunningPosition(std::uint64_t order);
   // Calls `call` for each component of the running list made before
   // `frameEnd`, in creation order, while the list may change under it.
@@ -226,7 +234,7 @@ class Engine {
   // Debug builds: every component that the frame would call is listed.
   void CheckRunningList() const;
   void MarkDestroyed() { _destroyPending = true; }
-  bool BuildScene(std::string_view sceneName, const std::string& text, std::string_view fileName,
+  bool BuildScene(std::string_view sceneName, std::string_view text, std::string_view fileName,
                   std::vector<std::unique_ptr<GameObject>>& roots);
   void ActivateScene(std::string_view sceneName, std::vector<std::unique_ptr<GameObject>> roots);
   void RunPendingLoads();
@@ -259,6 +267,7 @@ class Engine {
   // counts its changes so a pass can tell when to find its place again.
   std::vector<Component*> _running;
   std::uint64_t _runningEdits = 0;
+  bool _runningHasGaps = false;  // components a flush took off are still in their places
   std::uint64_t _nextOrder = 1;
   std::string _activeScene;
   std::vector<std::string> _lastSceneErrors;

@@ -52,6 +52,58 @@ class JsonWriter {
   Json _out = Json::object();
 };
 
+// Where a value of a scene file is ("objects[2].components[0].color"), held
+// as steps (a parent's path and a key, an index or both) and spelt out only
+// when an error or a reference needs the text. A step refers to its parent:
+// each lives on the stack of the reader of its value, which nest strictly.
+class PathStep {
+ public:
+  PathStep() = default;  // the document itself: ""
+  explicit PathStep(const std::string& text) : _text(&text) {}
+  PathStep(const PathStep& parent, std::string_view key) : _parent(&parent), _key(key), _hasKey(true) {}
+  PathStep(const PathStep& parent, std::size_t index) : _parent(&parent), _index(index) {}
+  PathStep(const PathStep& parent, std::string_view key, std::size_t index)
+      : _parent(&parent), _key(key), _index(index), _hasKey(true) {}
+
+  std::string Text() const {
+    std::string text;
+    AppendTo(text);
+    return text;
+  }
+  void AppendTo(std::string& out) const {
+    if (_text != nullptr) out += *_text;
+    if (_parent != nullptr) _parent->AppendTo(out);
+    AppendStep(out, _hasKey, _key, _index);
+  }
+  // One step's text after its parent's `out`: ".key", "[index]" or both.
+  static void AppendStep(std::string& out, bool hasKey, std::string_view key, std::size_t index) {
+    if (hasKey) {
+      if (!out.empty()) out += '.';
+      out += key;
+    }
+    if (index != kNoIndex) {
+      out += '[';
+      out += std::to_string(index);
+      out += ']';
+    }
+  }
+
+  // The parts of this step, for keeping a path without spelling it out.
+  static constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
+  const std::string* WholeText() const { return _text; }
+  const PathStep* Parent() const { return _parent; }
+  bool HasKey() const { return _hasKey; }
+  std::string_view Key() const { return _key; }
+  std::size_t Index() const { return _index; }
+
+ private:
+  const std::string* _text = nullptr;
+  const PathStep* _parent = nullptr;
+  std::string_view _key;
+  std::size_t _index = kNoIndex;
+  bool _hasKey = false;
+};
+
 // Reads a JSON object into a record's fields, collecting errors with paths.
 // The object is either a tree of the JSON library (save files, copies of
 // objects) or a value of a parsed scene file (SceneValue), read through its
@@ -70,7 +122,8 @@ class JsonReader {
   // Reads (strictly) a value of a parsed scene file whose type's fields are
   // `table`. The table lists what Fields() visits: keys it does not hold are
   // unknown fields.
-  JsonReader(const SceneValue& object, std::string path, std::vector<FieldError>& errors,
+  // `path` must outlive the reader.
+  JsonReader(const SceneValue& object, const PathStep& path, std::vector<FieldError>& errors,
              ReferenceSink* references, SceneReadCache& cache, const FieldTable& table);
 
   // Reads nothing: records the names Fields() visits into `table`.
@@ -87,7 +140,7 @@ class JsonReader {
     if (_source == Source::Learn) return _learning->Add(name);
     if (_source == Source::Scene) {
       SceneValue field;
-      if (SceneField(name, field)) ReadScene(field, value, LazyPath{this, name});
+      if (SceneField(name, field)) ReadScene(field, value, PathStep(*_pathStep, name));
       return;
     }
     if (!_object->is_object()) return;
@@ -104,10 +157,10 @@ class JsonReader {
   // Reads a whole value of any supported type.
   template <class T>
   void Read(const Json& json, T& value, const std::string& path);
-  // The same from a value of a parsed scene file. `path` is a string, or a
-  // field's path that is only spelled out when needed (errors, references).
-  template <class T, class P>
-  void ReadScene(const SceneValue& json, T& value, const P& path);
+  // The same from a value of a parsed scene file. `path` is only spelt out
+  // when needed (errors, references).
+  template <class T>
+  void ReadScene(const SceneValue& json, T& value, const PathStep& path);
 
   // The field table of T, learnt from `sample`'s Fields() the first time.
   template <HasFields T>
@@ -133,21 +186,23 @@ class JsonReader {
     reader.FinishObject(allowed);
   }
 
-  const std::string& Path() const { return _path; }
+  const std::string& Path() const {
+    if (_pathStep != nullptr && !_pathSpelt) {
+      _path = _pathStep->Text();
+      _pathSpelt = true;
+    }
+    return _path;
+  }
   std::vector<FieldError>& Errors() { return _errors; }
   Mode GetMode() const { return _mode; }
   ReferenceSink* References() const { return _references; }
 
  private:
   std::string ChildPath(std::string_view name) const {
+    if (_pathStep != nullptr) return PathStep(*_pathStep, name).Text();
     return _path.empty() ? std::string(name) : _path + "." + std::string(name);
   }
-  struct LazyPath {
-    const JsonReader* reader;
-    std::string_view name;
-  };
-  static const std::string& PathText(const std::string& path) { return path; }
-  static std::string PathText(const LazyPath& path) { return path.reader->ChildPath(path.name); }
+  static std::string PathText(const PathStep& path) { return path.Text(); }
   void Error(const std::string& path, std::string message) { _errors.push_back({path, std::move(message)}); }
   void TypeError(const std::string& path, std::string_view expected, const Json& got) {
     Error(path, "expected " + std::string(expected) + ", got " + std::string(got.type_name()));
@@ -158,14 +213,18 @@ class JsonReader {
   // The scene value of field `name` (false when the object lacks it).
   bool SceneField(std::string_view name, SceneValue& out);
   void FinishSceneObject(std::initializer_list<std::string_view> allowed);
-  template <class T, class P>
-  void ReadSceneEnum(const SceneValue& json, T& value, const P& path);
+  template <class T>
+  void ReadSceneEnum(const SceneValue& json, T& value, const PathStep& path);
 
   enum class Source { Tree, Scene, Learn };
 
   std::vector<FieldError> _discarded;  // the errors of a learning reader
   const Json* _object = nullptr;
-  std::string _path;
+  // The path: a tree reader's text, or a scene reader's steps spelt out into
+  // `_path` the first time it is asked for.
+  mutable std::string _path;
+  const PathStep* _pathStep = nullptr;
+  mutable bool _pathSpelt = false;
   std::vector<FieldError>& _errors;
   Mode _mode;
   ReferenceSink* _references;
@@ -302,7 +361,7 @@ void JsonReader::Read(const Json& json, T& value, const std::string& path) {
     if (!json.is_string()) return TypeError(path, "an object path string or null", json);
     value.targetPath = json.get<std::string>();
     if (_references == nullptr) return Error(path, "references are not allowed here");
-    _references->AddReference(value, path);
+    _references->AddReference(value, PathStep(path));
   } else if constexpr (IsVector<T>::value) {
     if (!json.is_array()) return TypeError(path, "an array", json);
     value.clear();
@@ -339,19 +398,40 @@ F NumberAs(const SceneValue& json) {
   }
 }
 
-template <class T, class P>
-void JsonReader::ReadSceneEnum(const SceneValue& json, T& value, const P& path) {
+// The same from a number read with GetScalar (one look at the parser's value).
+template <class F>
+bool FitsFloat(const SceneValue::Scalar& number) {
+  if (number.kind != SceneValue::Kind::Double) return true;
+  const double d = number.d;
+  return std::isfinite(d) && d <= static_cast<double>(std::numeric_limits<F>::max()) &&
+         d >= -static_cast<double>(std::numeric_limits<F>::max());
+}
+
+template <class F>
+F NumberAs(const SceneValue::Scalar& number) {
+  switch (number.kind) {
+    case SceneValue::Kind::Int64:
+      return static_cast<F>(number.i);
+    case SceneValue::Kind::Uint64:
+      return static_cast<F>(number.u);
+    default:
+      return static_cast<F>(number.d);
+  }
+}
+
+template <class T>
+void JsonReader::ReadSceneEnum(const SceneValue& json, T& value, const PathStep& path) {
   if constexpr (EnumNames<T>::kDefined) {
     if (json.GetKind() == SceneValue::Kind::String) {
       const std::string_view name = json.GetString();
-      std::string known;
       for (const auto& [n, v] : EnumNames<T>::kNames) {
         if (n == name) {
           value = v;
           return;
         }
-        known += (known.empty() ? "" : ", ") + std::string(n);
       }
+      std::string known;
+      for (const auto& [n, v] : EnumNames<T>::kNames) known += (known.empty() ? "" : ", ") + std::string(n);
       return Error(PathText(path), "unknown name \"" + std::string(name) + "\" (one of " + known + ")");
     }
     if (!json.IsInteger()) return TypeError(PathText(path), "a name or an integer", json);
@@ -361,36 +441,40 @@ void JsonReader::ReadSceneEnum(const SceneValue& json, T& value, const P& path) 
   value = static_cast<T>(json.GetInt64());
 }
 
-template <class T, class P>
-void JsonReader::ReadScene(const SceneValue& json, T& value, const P& path) {
+template <class T>
+void JsonReader::ReadScene(const SceneValue& json, T& value, const PathStep& path) {
   using Kind = SceneValue::Kind;
   if constexpr (std::is_same_v<T, bool>) {
-    if (json.GetKind() != Kind::Bool) return TypeError(PathText(path), "a boolean", json);
-    value = json.GetBool();
+    const SceneValue::Scalar scalar = json.GetScalar();
+    if (scalar.kind != Kind::Bool) return TypeError(PathText(path), "a boolean", json);
+    value = scalar.b;
   } else if constexpr (std::is_enum_v<T>) {
     ReadSceneEnum(json, value, path);
   } else if constexpr (std::is_integral_v<T>) {
-    if (!json.IsInteger()) return TypeError(PathText(path), "an integer", json);
-    if (json.GetKind() == Kind::Uint64 || json.GetInt64() >= 0) {
-      const auto u = json.GetUint64();
+    const SceneValue::Scalar number = json.GetScalar();
+    if (!number.IsInteger()) return TypeError(PathText(path), "an integer", json);
+    // As GetInt64 and GetUint64 read either kind.
+    if (number.kind == Kind::Uint64 || number.i >= 0) {
+      const auto u = number.kind == Kind::Uint64 ? number.u : static_cast<std::uint64_t>(number.i);
       if (u > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
         return Error(PathText(path), "integer out of range");
       }
       value = static_cast<T>(u);
     } else {
-      const auto v = json.GetInt64();
+      const auto v = number.i;
       if (std::is_unsigned_v<T> || v < static_cast<std::int64_t>(std::numeric_limits<T>::min())) {
         return Error(PathText(path), "integer out of range");
       }
       value = static_cast<T>(v);
     }
   } else if constexpr (std::is_floating_point_v<T>) {
-    if (!json.IsNumber()) return TypeError(PathText(path), "a number", json);
-    if (!FitsFloat<T>(json)) return Error(PathText(path), "number out of range");
-    value = NumberAs<T>(json);
+    const SceneValue::Scalar number = json.GetScalar();
+    if (!number.IsNumber()) return TypeError(PathText(path), "a number", json);
+    if (!FitsFloat<T>(number)) return Error(PathText(path), "number out of range");
+    value = NumberAs<T>(number);
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (json.GetKind() != Kind::String) return TypeError(PathText(path), "a string", json);
-    value = std::string(json.GetString());
+    value.assign(json.GetString());
   } else if constexpr (std::is_same_v<T, glm::vec2> || std::is_same_v<T, glm::vec3> ||
                        std::is_same_v<T, glm::vec4>) {
     constexpr int n = T::length();
@@ -400,7 +484,7 @@ void JsonReader::ReadScene(const SceneValue& json, T& value, const P& path) {
     SceneValue elements[4];
     json.FirstElements(elements, static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-      const SceneValue& e = elements[i];
+      const SceneValue::Scalar e = elements[i].GetScalar();
       if (!e.IsNumber()) return Error(PathText(path) + "[" + std::to_string(i) + "]", "expected a number");
       if (!FitsFloat<float>(e)) return Error(PathText(path) + "[" + std::to_string(i) + "]", "number out of range");
       value[i] = NumberAs<float>(e);
@@ -411,24 +495,29 @@ void JsonReader::ReadScene(const SceneValue& json, T& value, const P& path) {
       return;
     }
     if (json.GetKind() != Kind::String) return TypeError(PathText(path), "an object path string or null", json);
-    value.targetPath = std::string(json.GetString());
+    value.targetPath.assign(json.GetString());
     if (_references == nullptr) return Error(PathText(path), "references are not allowed here");
-    _references->AddReference(value, PathText(path));
+    _references->AddReference(value, path);
   } else if constexpr (IsVector<T>::value) {
     if (json.GetKind() != Kind::Array) return TypeError(PathText(path), "an array", json);
-    std::vector<SceneValue> elements;
-    json.Elements(elements);
+    // The elements go on the cache's stack (nested arrays stack after their
+    // parents'), so reading an array allocates nothing but its values.
+    std::vector<SceneValue>& elements = _cache->elements;
+    const std::size_t base = elements.size();
+    json.AppendElements(elements);
+    const std::size_t count = elements.size() - base;
     value.clear();
-    value.resize(elements.size());
-    const std::string base = PathText(path);
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-      ReadScene(elements[i], value[i], base + "[" + std::to_string(i) + "]");
+    value.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const SceneValue element = elements[base + i];  // the stack may grow while it is read
+      ReadScene(element, value[i], PathStep(path, i));
     }
+    elements.resize(base);
   } else if constexpr (HasFields<T>) {
     if (json.GetKind() != Kind::Object) {
       return Error(PathText(path), "expected an object, got " + std::string(json.TypeName()));
     }
-    JsonReader reader(json, PathText(path), _errors, _references, *_cache, TableOf(*_cache, value));
+    JsonReader reader(json, path, _errors, _references, *_cache, TableOf(*_cache, value));
     value.Fields(reader);
     reader.FinishObject();
   } else {

@@ -16,6 +16,7 @@ using Json = nlohmann::ordered_json;
 
 class JsonReader;
 class JsonWriter;
+class PathStep;
 
 // Names of an enumeration's values, so scene files may write "KEY_EVENT"
 // instead of 3. Declared next to the enumeration with KESTROVA_ENUM_NAMES;
@@ -44,8 +45,9 @@ struct FieldError {
 class ReferenceSink {
  public:
   virtual ~ReferenceSink() = default;
-  // `target` is filled in later; `path` is where the reference was written.
-  virtual void AddReference(class RefBase& target, std::string path) = 0;
+  // `target` is filled in later; `path` is where the reference was written
+  // (only valid during the call).
+  virtual void AddReference(class RefBase& target, const PathStep& path) = 0;
 };
 
 // Base of references to scene objects and components read from scene files

@@ -52,14 +52,14 @@ struct SceneHeader {
 
 // The object at `path` under `roots`; with `keptOnly`, only under roots that
 // outlive a scene change (the others go when the new scene comes).
-GameObject* FindIn(const std::vector<std::unique_ptr<GameObject>>& roots, const std::string& path, bool keptOnly) {
+GameObject* FindIn(const std::vector<std::unique_ptr<GameObject>>& roots, std::string_view path, bool keptOnly) {
   const auto slash = path.find('/');
-  const std::string first = path.substr(0, slash);
+  const std::string_view first = path.substr(0, slash);
   for (const auto& root : roots) {
     if (root->Name() != first || root->IsDestroying()) continue;
     if (keptOnly && !root->IsPersistent()) continue;
-    if (slash == std::string::npos) return root.get();
-    if (GameObject* found = root->FindPath(std::string_view(path).substr(slash + 1))) return found;
+    if (slash == std::string_view::npos) return root.get();
+    if (GameObject* found = root->FindPath(path.substr(slash + 1))) return found;
   }
   return nullptr;
 }
@@ -70,8 +70,63 @@ void SceneLoader::Error(const std::string& path, const std::string& message) {
   _errors.push_back(_fileName + ": " + (path.empty() ? "" : path + ": ") + message);
 }
 
-bool SceneLoader::Build(const std::string& text, std::vector<std::unique_ptr<GameObject>>& roots,
+void SceneLoader::AddReference(RefBase& target, const PathStep& path) {
+  const std::size_t first = _refSteps.size();
+  for (const PathStep* step = &path; step != nullptr; step = step->Parent()) {
+    const std::string_view key = step->WholeText() != nullptr ? std::string_view(*step->WholeText()) : step->Key();
+    _refSteps.push_back({_refKeys.size(), key.size(), step->Index(), step->HasKey(), step->WholeText() != nullptr});
+    _refKeys.append(key);
+  }
+  _refs.push_back({&target, first, _refSteps.size() - first});
+}
+
+std::string SceneLoader::RefPath(const PendingRef& pending) const {
+  std::string path;
+  for (std::size_t i = pending.stepCount; i-- > 0;) {
+    const RefStep& step = _refSteps[pending.firstStep + i];
+    const std::string_view key = std::string_view(_refKeys).substr(step.keyBegin, step.keySize);
+    if (step.wholeText) path += key;
+    PathStep::AppendStep(path, step.hasKey, key, step.index);
+  }
+  return path;
+}
+
+template <class Find>
+void SceneLoader::BindReferences(const Find& find) {
+  for (const auto& pending : _refs) {
+    const std::string& target = pending.ref->targetPath;
+    GameObject* found = find(target);
+    if (!found) {
+      Error(RefPath(pending), "reference to \"" + target + "\", which does not exist");
+      continue;
+    }
+    std::string why;
+    if (!pending.ref->Resolve(*found, why)) Error(RefPath(pending), why);
+  }
+  for (const auto& e : _fieldErrors) Error(e.path, e.message);
+  _fieldErrors.clear();
+}
+
+bool SceneLoader::Build(std::string_view text, std::vector<std::unique_ptr<GameObject>>& roots,
                         const std::vector<std::unique_ptr<GameObject>>& existing) {
+  SceneReadCache& cache = _engine.SceneReading();
+  // The lists of references are the cache's, lent for this load (emptied,
+  // their room kept) and given back with it.
+  cache.references.clear();
+  cache.referenceSteps.clear();
+  cache.referenceKeys.clear();
+  _refs.swap(cache.references);
+  _refSteps.swap(cache.referenceSteps);
+  _refKeys.swap(cache.referenceKeys);
+  const bool built = BuildText(text, roots, existing);
+  _refs.swap(cache.references);
+  _refSteps.swap(cache.referenceSteps);
+  _refKeys.swap(cache.referenceKeys);
+  return built;
+}
+
+bool SceneLoader::BuildText(std::string_view text, std::vector<std::unique_ptr<GameObject>>& roots,
+                            const std::vector<std::unique_ptr<GameObject>>& existing) {
   SceneReadCache& cache = _engine.SceneReading();
   SceneValue parsed;
   if (text.size() <= kLimits.maxBytes && cache.Parse(text, kLimits.maxDepth, parsed)) {
@@ -119,8 +174,9 @@ bool SceneLoader::BuildParsed(const SceneValue& document, SceneReadCache& cache,
     return false;
   }
   SceneHeader header;
+  const PathStep documentPath;
   {
-    JsonReader reader(document, "", _fieldErrors, nullptr, cache, JsonReader::TableOf(cache, header));
+    JsonReader reader(document, documentPath, _fieldErrors, nullptr, cache, JsonReader::TableOf(cache, header));
     header.Fields(reader);
     reader.FinishObject({"objects"});
   }
@@ -132,12 +188,17 @@ bool SceneLoader::BuildParsed(const SceneValue& document, SceneReadCache& cache,
   if (!document.Find("objects", objects) || objects.GetKind() != SceneValue::Kind::Array) {
     Error("objects", "expected an array of objects");
   } else {
-    std::vector<SceneValue> elements;
-    objects.Elements(elements);
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-      auto object = ReadObject(elements[i], cache, "objects[" + std::to_string(i) + "]");
+    std::vector<SceneValue>& elements = cache.elements;
+    const std::size_t base = elements.size();
+    objects.AppendElements(elements);
+    const std::size_t count = elements.size() - base;
+    roots.reserve(roots.size() + count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const SceneValue element = elements[base + i];  // the stack may grow while it is read
+      auto object = ReadObject(element, cache, PathStep(documentPath, "objects", i));
       if (object) roots.push_back(std::move(object));
     }
+    elements.resize(base);
   }
   BindSceneReferences(roots, existing);
   return _errors.empty();
@@ -150,21 +211,6 @@ void SceneLoader::BindSceneReferences(const std::vector<std::unique_ptr<GameObje
     GameObject* found = FindIn(roots, target, false);
     return found ? found : FindIn(existing, target, true);
   });
-}
-
-void SceneLoader::BindReferences(const std::function<GameObject*(const std::string&)>& find) {
-  for (const auto& pending : _refs) {
-    const std::string& target = pending.ref->targetPath;
-    GameObject* found = find(target);
-    if (!found) {
-      Error(pending.path, "reference to \"" + target + "\", which does not exist");
-      continue;
-    }
-    std::string why;
-    if (!pending.ref->Resolve(*found, why)) Error(pending.path, why);
-  }
-  for (const auto& e : _fieldErrors) Error(e.path, e.message);
-  _fieldErrors.clear();
 }
 
 Json SceneLoader::ObjectToJson(const GameObject& object) {
@@ -208,11 +254,11 @@ std::unique_ptr<GameObject> SceneLoader::BuildClone(const Json& json, const std:
   return clone;
 }
 
-std::unique_ptr<GameObject> SceneLoader::MakeObject(const ObjectHeader& header, const std::string& path) {
-  if (header.name.empty()) Error(path + ".name", "every object needs a non-empty name");
-  if (header.name.find('/') != std::string::npos) Error(path + ".name", "object names cannot contain '/'");
+std::unique_ptr<GameObject> SceneLoader::MakeObject(ObjectHeader& header, const PathStep& path) {
+  if (header.name.empty()) Error(PathStep(path, "name").Text(), "every object needs a non-empty name");
+  if (header.name.find('/') != std::string::npos) Error(PathStep(path, "name").Text(), "object names cannot contain '/'");
 
-  auto object = std::make_unique<GameObject>(_engine, header.name);
+  auto object = std::make_unique<GameObject>(_engine, std::move(header.name));
   object->_outOfScene = true;  // held inactive until the whole scene is read and bound
   object->_activeSelf = header.active;
   _engine.BumpActivationEpoch();
@@ -224,10 +270,10 @@ std::unique_ptr<GameObject> SceneLoader::MakeObject(const ObjectHeader& header, 
 }
 
 std::unique_ptr<GameObject> SceneLoader::ReadObject(const SceneValue& json, SceneReadCache& cache,
-                                                    const std::string& path) {
+                                                    const PathStep& path) {
   using Kind = SceneValue::Kind;
   if (json.GetKind() != Kind::Object) {
-    Error(path, "expected an object");
+    Error(path.Text(), "expected an object");
     return nullptr;
   }
   ObjectHeader header;
@@ -238,24 +284,28 @@ std::unique_ptr<GameObject> SceneLoader::ReadObject(const SceneValue& json, Scen
   }
   auto object = MakeObject(header, path);
 
-  std::vector<SceneValue> elements;
+  // The elements of both arrays go on the cache's stack, after any of the
+  // objects being read around this one.
+  std::vector<SceneValue>& elements = cache.elements;
+  const std::size_t base = elements.size();
   if (SceneValue components; json.Find("components", components)) {
     if (components.GetKind() != Kind::Array) {
-      Error(path + ".components", "expected an array");
+      Error(PathStep(path, "components").Text(), "expected an array");
     } else {
-      components.Elements(elements);
-      for (std::size_t i = 0; i < elements.size(); ++i) {
-        const SceneValue& cj = elements[i];
-        const std::string cpath = path + ".components[" + std::to_string(i) + "]";
+      components.AppendElements(elements);
+      const std::size_t count = elements.size() - base;
+      for (std::size_t i = 0; i < count; ++i) {
+        const SceneValue cj = elements[base + i];  // the stack may grow while it is read
+        const PathStep cpath(path, "components", i);
         SceneValue typeValue;
         if (cj.GetKind() != Kind::Object || !cj.Find("type", typeValue) || typeValue.GetKind() != Kind::String) {
-          Error(cpath, "a component needs a \"type\" string");
+          Error(cpath.Text(), "a component needs a \"type\" string");
           continue;
         }
-        const std::string type(typeValue.GetString());
+        const std::string_view type = typeValue.GetString();
         auto component = _engine.Registry().Create(type);
         if (!component) {
-          Error(cpath + ".type", "unknown component type \"" + type + "\"");
+          Error(PathStep(cpath, "type").Text(), "unknown component type \"" + std::string(type) + "\"");
           continue;
         }
         const Component& instance = *component;
@@ -273,18 +323,22 @@ std::unique_ptr<GameObject> SceneLoader::ReadObject(const SceneValue& json, Scen
         }
         object->AttachComponent(std::move(component));
       }
+      elements.resize(base);
     }
   }
   if (SceneValue children; json.Find("children", children)) {
     if (children.GetKind() != Kind::Array) {
-      Error(path + ".children", "expected an array");
+      Error(PathStep(path, "children").Text(), "expected an array");
     } else {
-      children.Elements(elements);
-      for (std::size_t i = 0; i < elements.size(); ++i) {
-        auto child = ReadObject(elements[i], cache, path + ".children[" + std::to_string(i) + "]");
+      children.AppendElements(elements);
+      const std::size_t count = elements.size() - base;
+      for (std::size_t i = 0; i < count; ++i) {
+        const SceneValue element = elements[base + i];
+        auto child = ReadObject(element, cache, PathStep(path, "children", i));
         if (!child) continue;
         object->AdoptChild(std::move(child));  // the root's flag holds the subtree
       }
+      elements.resize(base);
     }
   }
   return object;
@@ -299,7 +353,7 @@ std::unique_ptr<GameObject> SceneLoader::ReadObject(const Json& json, const std:
   JsonReader reader(json, path, _fieldErrors, JsonReader::Mode::Strict, this);
   header.Fields(reader);
   reader.FinishObject({"components", "children"});
-  auto object = MakeObject(header, path);
+  auto object = MakeObject(header, PathStep(path));
 
   if (auto components = json.find("components"); components != json.end()) {
     if (!components->is_array()) {

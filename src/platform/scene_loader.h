@@ -3,9 +3,9 @@
 // "file: json.path: message"; any problem fails the whole load.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/bounded_json.h"
@@ -28,7 +28,7 @@ class SceneLoader : public ReferenceSink {
 
   // Builds `roots` (held inactive) from `text`. References may also point at
   // `existing` objects (persistent ones from earlier scenes).
-  bool Build(const std::string& text, std::vector<std::unique_ptr<GameObject>>& roots,
+  bool Build(std::string_view text, std::vector<std::unique_ptr<GameObject>>& roots,
              const std::vector<std::unique_ptr<GameObject>>& existing);
 
   // Builds a copy of one object tree written as scene JSON (held inactive).
@@ -41,33 +41,41 @@ class SceneLoader : public ReferenceSink {
 
   const std::vector<std::string>& Errors() const { return _errors; }
 
-  void AddReference(RefBase& target, std::string path) override { _refs.push_back({&target, std::move(path)}); }
+  void AddReference(RefBase& target, const PathStep& path) override;
 
  private:
   std::unique_ptr<GameObject> ReadObject(const Json& json, const std::string& path);
   // The same from a scene file parsed by simdjson.
   bool BuildParsed(const SceneValue& document, SceneReadCache& cache, std::vector<std::unique_ptr<GameObject>>& roots,
                    const std::vector<std::unique_ptr<GameObject>>& existing);
-  std::unique_ptr<GameObject> ReadObject(const SceneValue& json, SceneReadCache& cache, const std::string& path);
-  // The new object of a header (held inactive).
-  std::unique_ptr<GameObject> MakeObject(const struct ObjectHeader& header, const std::string& path);
+  std::unique_ptr<GameObject> ReadObject(const SceneValue& json, SceneReadCache& cache, const PathStep& path);
+  // The new object of a header (held inactive); takes the header's name.
+  std::unique_ptr<GameObject> MakeObject(struct ObjectHeader& header, const PathStep& path);
   // Binds a scene's references, to its own objects first, then to `existing`.
   void BindSceneReferences(const std::vector<std::unique_ptr<GameObject>>& roots,
                            const std::vector<std::unique_ptr<GameObject>>& existing);
   void Error(const std::string& path, const std::string& message);
-  // Binds every reference read so far to the object `find` gives for its path.
-  void BindReferences(const std::function<GameObject*(const std::string&)>& find);
+  // Binds every reference read so far to the object `find` gives for its
+  // path (called as GameObject* find(const std::string& path)).
+  template <class Find>
+  void BindReferences(const Find& find);
 
-  struct PendingRef {
-    RefBase* ref;
-    std::string path;
-  };
+  // A scene holds hundreds of references: where each was written is kept as
+  // its path's steps, spelt out only to name one that cannot be bound.
+  using PendingRef = SceneReadCache::PendingReference;
+  using RefStep = SceneReadCache::ReferenceStep;
+  std::string RefPath(const PendingRef& pending) const;
+  // Build's work; Build lends it the cache's reference lists.
+  bool BuildText(std::string_view text, std::vector<std::unique_ptr<GameObject>>& roots,
+                 const std::vector<std::unique_ptr<GameObject>>& existing);
 
   Engine& _engine;
   std::string _fileName;
   std::vector<std::string> _errors;
   std::vector<FieldError> _fieldErrors;
   std::vector<PendingRef> _refs;
+  std::vector<RefStep> _refSteps;
+  std::string _refKeys;
 };
 
 }  // namespace kestrova::platform

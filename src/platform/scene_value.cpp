@@ -75,6 +75,33 @@ const char* SceneValue::TypeName() const {
   return "null";
 }
 
+SceneValue::Scalar SceneValue::GetScalar() const {
+  const dom::element e = Element(*this);
+  Scalar scalar;
+  switch (e.type()) {
+    case dom::element_type::BOOL:
+      scalar.kind = Kind::Bool;
+      scalar.b = e.get_bool().value_unsafe();
+      break;
+    case dom::element_type::INT64:
+      scalar.kind = Kind::Int64;
+      scalar.i = e.get_int64().value_unsafe();
+      break;
+    case dom::element_type::UINT64:
+      scalar.kind = Kind::Uint64;
+      scalar.u = e.get_uint64().value_unsafe();
+      break;
+    case dom::element_type::DOUBLE:
+      scalar.kind = Kind::Double;
+      scalar.d = e.get_double().value_unsafe();
+      break;
+    default:
+      scalar.kind = GetKind();
+      break;
+  }
+  return scalar;
+}
+
 bool SceneValue::GetBool() const { return Element(*this).get_bool().value_unsafe(); }
 
 std::int64_t SceneValue::GetInt64() const {
@@ -118,6 +145,10 @@ void SceneValue::Elements(std::vector<SceneValue>& out) const {
   for (dom::element e : Array(*this)) out.push_back(Wrap(e));
 }
 
+void SceneValue::AppendElements(std::vector<SceneValue>& out) const {
+  for (dom::element e : Array(*this)) out.push_back(Wrap(e));
+}
+
 void SceneValue::FirstElements(SceneValue* out, std::size_t count) const {
   std::size_t i = 0;
   for (dom::element e : Array(*this)) {
@@ -145,17 +176,20 @@ bool SceneValue::Find(std::string_view key, SceneValue& out) const {
 
 void FieldTable::Add(std::string_view name) {
   _names.emplace_back(name);
-  auto it = _slots.find(name);
-  if (it == _slots.end()) {
-    it = _slots.emplace(std::string(name), _slotNames.size()).first;
-    _slotNames.emplace_back(name);
-  }
-  _slotOfVisit.push_back(it->second);
+  _nameAddresses.push_back(name.data());
+  std::size_t slot = 0;
+  while (slot < _slotNames.size() && _slotNames[slot] != name) ++slot;
+  if (slot == _slotNames.size()) _slotNames.emplace_back(name);
+  _slotOfVisit.push_back(slot);
 }
 
-std::size_t FieldTable::SlotOfKey(std::string_view key) const {
-  const auto it = _slots.find(key);
-  return it == _slots.end() ? npos : it->second;
+std::size_t FieldTable::SlotOfKey(std::string_view key, std::size_t hint) const {
+  const std::size_t next = hint + 1;  // npos + 1 == 0
+  if (next < _slotNames.size() && _slotNames[next] == key) return next;
+  for (std::size_t slot = 0; slot < _slotNames.size(); ++slot) {
+    if (_slotNames[slot] == key) return slot;
+  }
+  return npos;
 }
 
 struct SceneReadCache::Parser {
@@ -166,21 +200,28 @@ SceneReadCache::SceneReadCache() : _parser(std::make_unique<Parser>()) {}
 SceneReadCache::~SceneReadCache() = default;
 
 bool SceneReadCache::Parse(std::string_view text, std::size_t maxDepth, SceneValue& root) {
-  // The parser counts the document itself as a level.
-  if (_parser->parser.allocate(text.size(), maxDepth + 1) != simdjson::SUCCESS) return false;
+  // The parser counts the document itself as a level. Its buffers are kept
+  // from one scene to the next unless they are too small, or far larger
+  // than this text needs (so one huge file does not hold memory forever).
+  dom::parser& parser = _parser->parser;
+  const std::size_t capacity = parser.capacity();
+  if (capacity < text.size() || capacity > 4 * text.size() + (std::size_t{1} << 20) ||
+      parser.max_depth() != maxDepth + 1) {
+    if (parser.allocate(text.size(), maxDepth + 1) != simdjson::SUCCESS) return false;
+  }
   dom::element element;
-  if (_parser->parser.parse(text.data(), text.size(), true).get(element) != simdjson::SUCCESS) return false;
+  if (parser.parse(text.data(), text.size(), true).get(element) != simdjson::SUCCESS) return false;
   root = Wrap(element);
   return true;
 }
 
-FieldTable* SceneReadCache::Find(std::type_index type) {
-  const auto it = _tables.find(type);
+FieldTable* SceneReadCache::Find(const std::type_info& type) {
+  const auto it = _tables.find(&type);
   return it == _tables.end() ? nullptr : it->second.get();
 }
 
-FieldTable& SceneReadCache::Add(std::type_index type) {
-  auto& table = _tables[type];
+FieldTable& SceneReadCache::Add(const std::type_info& type) {
+  auto& table = _tables[&type];
   table = std::make_unique<FieldTable>();
   return *table;
 }
@@ -194,12 +235,14 @@ struct SlotFill {
   const FieldTable& table;
   std::size_t slotBase;
   std::size_t unknownBase;
+  std::size_t lastSlot = FieldTable::npos;
 };
 
 void FillSlot(void* context, std::string_view key, const SceneValue& value) {
   auto& fill = *static_cast<SlotFill*>(context);
-  const std::size_t slot = fill.table.SlotOfKey(key);
+  const std::size_t slot = fill.table.SlotOfKey(key, fill.lastSlot);
   if (slot != FieldTable::npos) {
+    fill.lastSlot = slot;
     fill.cache.slots[fill.slotBase + slot] = value;  // a key written twice: the last counts
     return;
   }
@@ -234,9 +277,9 @@ void ScanKey(void* context, std::string_view key, const SceneValue&) {
 
 }  // namespace
 
-JsonReader::JsonReader(const SceneValue& object, std::string path, std::vector<FieldError>& errors,
+JsonReader::JsonReader(const SceneValue& object, const PathStep& path, std::vector<FieldError>& errors,
                        ReferenceSink* references, SceneReadCache& cache, const FieldTable& table)
-    : _path(std::move(path)),
+    : _pathStep(&path),
       _errors(errors),
       _mode(Mode::Strict),
       _references(references),
@@ -262,7 +305,7 @@ JsonReader::~JsonReader() {
 
 bool JsonReader::SceneField(std::string_view name, SceneValue& out) {
   if (!_sceneIsObject) return false;
-  if (!_offTable && _visit < _table->Size() && _table->Name(_visit) == name) {
+  if (!_offTable && _visit < _table->Size() && _table->IsName(_visit, name)) {
     out = _cache->slots[_slotBase + _table->SlotOfVisit(_visit)];
     ++_visit;
     return out.GetStorage().document != nullptr;

@@ -11,11 +11,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
 namespace kestrova::platform {
+
+class RefBase;
 
 class SceneValue {
  public:
@@ -33,6 +35,19 @@ class SceneValue {
   }
   bool IsInteger() const { return GetKind() == Kind::Int64 || GetKind() == Kind::Uint64; }
 
+  // The kind and, for a boolean or a number, its value: one look at the
+  // parser's value where a reader would otherwise ask several times.
+  struct Scalar {
+    Kind kind = Kind::Null;
+    bool b = false;
+    std::int64_t i = 0;   // Int64
+    std::uint64_t u = 0;  // Uint64
+    double d = 0.0;       // Double
+    bool IsNumber() const { return kind == Kind::Int64 || kind == Kind::Uint64 || kind == Kind::Double; }
+    bool IsInteger() const { return kind == Kind::Int64 || kind == Kind::Uint64; }
+  };
+  Scalar GetScalar() const;
+
   bool GetBool() const;
   std::int64_t GetInt64() const;    // Int64 as is; Uint64 cast
   std::uint64_t GetUint64() const;  // Uint64 as is; Int64 cast
@@ -42,6 +57,8 @@ class SceneValue {
   // Arrays: the number of elements and the elements in order.
   std::size_t Size() const;
   void Elements(std::vector<SceneValue>& out) const;
+  // The elements in order, after what `out` holds already.
+  void AppendElements(std::vector<SceneValue>& out) const;
   // The first `count` elements into `out` (fewer if the array is shorter).
   void FirstElements(SceneValue* out, std::size_t count) const;
 
@@ -70,23 +87,28 @@ class FieldTable {
   void Add(std::string_view name);
   std::size_t Size() const { return _names.size(); }
   const std::string& Name(std::size_t visit) const { return _names[visit]; }
+  // Whether `name` is the visit'th field's name. Fields() lists name their
+  // fields with literals, so the same text at the same address is the
+  // common case and needs no comparison of characters.
+  bool IsName(std::size_t visit, std::string_view name) const {
+    return (name.data() == _nameAddresses[visit] && name.size() == _names[visit].size()) || _names[visit] == name;
+  }
   // The slot of the visit'th field (a name visited twice shares one slot).
   std::size_t SlotOfVisit(std::size_t visit) const { return _slotOfVisit[visit]; }
   std::size_t SlotCount() const { return _slotNames.size(); }
-  // The slot of a key, or npos when no field has that name.
-  std::size_t SlotOfKey(std::string_view key) const;
+  // The slot of a key, or npos when no field has that name. Objects mostly
+  // list their keys in the fields' order: the slot after `hint` (the one
+  // the previous key took, or npos before the first) is tried first.
+  std::size_t SlotOfKey(std::string_view key, std::size_t hint = npos) const;
 
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
   std::vector<std::string> _names;
+  // Where each visit's name was when learnt; only compared, never read.
+  std::vector<const char*> _nameAddresses;
   std::vector<std::size_t> _slotOfVisit;
   std::vector<std::string> _slotNames;
-  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> _slots;
 };
 
 // What reading scene files keeps between loads: the parser (its buffers are
@@ -104,18 +126,43 @@ class SceneReadCache {
   bool Parse(std::string_view text, std::size_t maxDepth, SceneValue& root);
 
   // The table of `type`, or nullptr when it has not been learnt yet.
-  FieldTable* Find(std::type_index type);
-  FieldTable& Add(std::type_index type);
+  FieldTable* Find(const std::type_info& type);
+  FieldTable& Add(const std::type_info& type);
 
-  // Scratch for the readers: the field slots of the objects being read,
-  // nested objects stacked after their parents'.
+  // Scratch for the readers: the field slots of the objects being read, and
+  // the elements of the arrays being read, nested ones stacked after their
+  // parents'.
   std::vector<SceneValue> slots;
   std::vector<std::string_view> unknownKeys;
+  std::vector<SceneValue> elements;
+
+  // The references of the scene being read, each with where it was written:
+  // its path's steps (leaf first) and their keys' text, spelt out only to
+  // name a reference that cannot be bound. Kept here, like the scratch
+  // above, so their room is not grown anew for each scene.
+  struct ReferenceStep {
+    std::size_t keyBegin;
+    std::size_t keySize;
+    std::size_t index;
+    bool hasKey;
+    bool wholeText;  // the key is a whole path's text
+  };
+  struct PendingReference {
+    RefBase* ref;
+    std::size_t firstStep;
+    std::size_t stepCount;
+  };
+  std::vector<PendingReference> references;
+  std::vector<ReferenceStep> referenceSteps;
+  std::string referenceKeys;
 
  private:
   struct Parser;
   std::unique_ptr<Parser> _parser;
-  std::unordered_map<std::type_index, std::unique_ptr<FieldTable>> _tables;
+  // Keyed by the type's descriptor: asked for each component and record
+  // read, so no hashing of type names. (A type with two descriptors would
+  // only have its table learnt twice.)
+  std::unordered_map<const std::type_info*, std::unique_ptr<FieldTable>> _tables;
 };
 
 }  // namespace kestrova::platform

@@ -104,6 +104,52 @@ TEST(RunningList, ChangesDuringAnUpdateKeepTheOrderOfCalls) {
   }
 }
 
+// The end-of-frame pass that frees destroyed objects runs their hooks, which
+// may switch live components off and on again, or free objects of their own:
+// afterwards each live component is called once a frame, in its place, and
+// nothing freed is called (or looked at) again.
+TEST(RunningList, HooksOfFreedObjectsLeaveTheListWhole) {
+  struct Case {
+    const char* name;
+    std::function<void(Row&, GameObject& holder)> onDisable, onDestroy;
+    bool xStays;  // the component x on the holder's child
+  };
+  const Case cases[] = {
+      {"a later component switched off and on again",
+       [](Row& r, GameObject&) { r.p[2]->SetEnabled(false); }, [](Row& r, GameObject&) { r.p[2]->SetEnabled(true); },
+       true},
+      {"an earlier component switched off and on again",
+       [](Row& r, GameObject&) { r.p[0]->SetEnabled(false); }, [](Row& r, GameObject&) { r.p[0]->SetEnabled(true); },
+       true},
+      {"a component switched off, then its object dropped",
+       [](Row&, GameObject& holder) { holder.Children().front()->SetActive(false); },
+       [](Row&, GameObject& holder) { holder.DetachChild(*holder.Children().front()); }, false},
+      {"a component dropped while it runs",
+       nullptr, [](Row&, GameObject& holder) { holder.DetachChild(*holder.Children().front()); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Row r;
+    GameObject& holder = r.h.engine.CreateObject("holder");
+    holder.AddChild("child").AddComponent<Probe>(r.h.log, "x");
+    r.h.Step();
+    r.h.Take();
+    Probe& dying = *r.p[1];
+    if (c.onDisable) dying.onDisable = [&r, &holder, &c](Probe&) { c.onDisable(r, holder); };
+    dying.onDestroy = [&r, &holder, &c](Probe&) { c.onDestroy(r, holder); };
+    r.p[0]->onUpdate = [&dying](Probe&) { dying.GetGameObject().Destroy(); };
+    r.h.Step();
+    r.p[0]->onUpdate = nullptr;
+    const std::vector<std::string> next =
+        c.xStays ? std::vector<std::string>{"a.Update", "c.Update", "d.Update", "x.Update", "a.LateUpdate",
+                                            "c.LateUpdate", "d.LateUpdate", "x.LateUpdate"}
+                 : std::vector<std::string>{"a.Update", "c.Update", "d.Update", "a.LateUpdate", "c.LateUpdate",
+                                            "d.LateUpdate"};
+    EXPECT_THAT(r.h.Step(), ElementsAreArray(next));
+    EXPECT_EQ(r.h.engine.RunningComponentCount(), c.xStays ? 4u : 3u);
+  }
+}
+
 // A component switched off before its first frame starts on the frame after
 // it is switched on, not in the frame it was switched on in.
 TEST(RunningList, ComponentEnabledBeforeItsStartWaitsForTheNextFrame) {
