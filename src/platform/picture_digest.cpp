@@ -131,7 +131,7 @@ std::uint64_t PictureDigest::Compute(const Engine& engine) {
   w.Mix(_shape);
   // The reads go to objects all over the heap, which a still window's
   // frames find out of the caches: ask for the next ones early.
-  constexpr std::size_t kAhead = 8;
+  constexpr std::size_t kAhead = 16;
   const std::size_t count = _reads.size();
   for (std::size_t i = 0; i < count; ++i) {
     if (i + kAhead < count) {
