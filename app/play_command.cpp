@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <thread>
 
 #include "game_components.h"
 #include "platform/device.h"
@@ -97,6 +98,7 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
     if (const std::optional<glm::vec2> point = BackKeyPoint(engine)) engine.Input().Tap(*point);
   };
   desktopOptions.mainCamera = [&engine] { return StageMainCamera(engine); };
+  desktopOptions.warmUp = false;  // below, while the scene loads
   desktopOptions.onFirstFrame = [&out] { out << "first frame drawn" << std::endl; };
   desktop::WindowError windowError;
   std::unique_ptr<desktop::DesktopApp> app = desktop::DesktopApp::Create(engine, desktopOptions, windowError);
@@ -113,15 +115,33 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
   share->AllowPictureFolder(engine.TemporaryCacheFolder());
   engine.SetShareService(std::move(share));
   InstallConsentService(engine, options.consentForm);
-  if (!options.soundsFolder.empty()) {
-    desktop::SdlAudioSettings audio{options.soundsFolder};
-    audio.openInBackground = true;  // a missing or slow device never holds up the window
-    engine.SetAudioBackend(std::make_unique<desktop::SdlAudioBackend>(audio));
-  }
 
-  CreateFirstStartRecords(engine);
-  StartAdsWithoutSplash(engine, options.sceneName);
-  if (!engine.LoadScene(options.sceneName)) {
+  // The scene loads (and, without scripts, takes its first step) on a
+  // helper thread while this one has the driver build the code of every
+  // shader and state a frame draws with: the two share nothing, and the
+  // engine is touched again only once both are done.
+  bool loaded = false;
+  std::thread loader([&] {
+    if (!options.soundsFolder.empty()) {
+      desktop::SdlAudioSettings audio{options.soundsFolder};
+      audio.openInBackground = true;  // a missing or slow device never holds up the window
+      engine.SetAudioBackend(std::make_unique<desktop::SdlAudioBackend>(audio));
+    }
+    CreateFirstStartRecords(engine);
+    StartAdsWithoutSplash(engine, options.sceneName);
+    loaded = engine.LoadScene(options.sceneName);
+    if (!loaded || scripts) return;
+    // The scene starts (Start of every component) on its first frame. A
+    // stage with a title opens on it and the player chooses; one without
+    // opens as the player left it.
+    engine.Step(1.0f / 60.0f);
+    if (StageManager* stage = StageManager::Instance(engine); stage && !stage->IsStageTitleActive()) {
+      StartOrContinue(*stage);
+    }
+  });
+  app->WarmUp();
+  loader.join();
+  if (!loaded) {
     for (const auto& e : engine.LastSceneErrors()) err << e << "\n";
     return 1;
   }
@@ -137,13 +157,6 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
       if (result != 0) return result;
     }
     return 0;
-  }
-  // The scene starts (Start of every component) on its first frame. A stage
-  // with a title opens on it and the player chooses; one without opens as
-  // the player left it.
-  engine.Step(1.0f / 60.0f);
-  if (StageManager* stage = StageManager::Instance(engine); stage && !stage->IsStageTitleActive()) {
-    StartOrContinue(*stage);
   }
   out << "playing " << options.sceneName << " on " << app->GetWindow().VideoDriver() << ", OpenGL "
       << app->GetWindow().GlDescription() << " (F11 full screen, Escape back, F12 screenshot into "

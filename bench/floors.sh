@@ -9,8 +9,9 @@
 #   - cold start to the first drawn frame (sounds on, SDL's dummy audio
 #     driver, i.e. no sound card) against an empty SDL window with one draw.
 # The benchmarks are interleaved at random and repeated; the window figures
-# alternate game and floor. Needs a release build and Xvfb.
-# usage: bench/floors.sh [BUILD_DIR]   (default build/release)
+# alternate game and floor. Needs a release build and Xvfb, which it starts
+# on display :57 or on $KESTROVA_BENCH_DISPLAY (a free one, e.g. :72).
+# usage: [KESTROVA_BENCH_DISPLAY=:NN] bench/floors.sh [BUILD_DIR]   (default build/release)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build/release}"
@@ -25,7 +26,7 @@ trap 'kill "${xvfb:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
   --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
   --benchmark_format=json > "$work/bench.json" 2> "$work/bench.log"
 
-display=":57"
+display="${KESTROVA_BENCH_DISPLAY:-:57}"
 Xvfb "$display" -screen 0 600x900x24 > "$work/xvfb.log" 2>&1 &
 xvfb=$!
 sleep 1

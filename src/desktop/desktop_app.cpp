@@ -44,9 +44,12 @@ std::unique_ptr<DesktopApp> DesktopApp::Create(platform::Engine& engine, Desktop
     error.message = "cannot start drawing: " + drawError;
     return nullptr;
   }
+  if (app->_options.warmUp) app->WarmUp();
   if (app->_options.mainCamera) app->_renderer->SetMainCamera(app->_options.mainCamera);
   return app;
 }
+
+void DesktopApp::WarmUp() { _renderer->WarmUp(); }
 
 bool DesktopApp::HandleEvents() {
   for (const WindowEvent& e : _window->PollEvents()) {

@@ -44,6 +44,9 @@ struct DesktopOptions {
   // The longest step one frame may push, in seconds, so a stall (a dragged
   // window, a debugger) does not leap the game forward.
   float maxFrameSeconds = 0.1f;
+  // Create readies the driver's code for every draw (FrameRenderer::WarmUp);
+  // off: the caller calls WarmUp itself (while it loads the scene, say).
+  bool warmUp = true;
 };
 
 // Where the frame loop's time went.
@@ -64,6 +67,11 @@ class DesktopApp {
   ~DesktopApp();
   DesktopApp(const DesktopApp&) = delete;
   DesktopApp& operator=(const DesktopApp&) = delete;
+
+  // Has the driver build the code of every program and state a frame draws
+  // with, and waits until it did (FrameRenderer::WarmUp): the first frame
+  // then costs what any other does. Touches no engine state.
+  void WarmUp();
 
   // Handles the window's pending events: pointer presses, moves and
   // releases are queued on the engine's input, keys acted on. False once

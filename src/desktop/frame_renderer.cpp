@@ -61,6 +61,33 @@ bool FrameRenderer::Initialize(std::string& error) {
   return _ui->Initialize(error);
 }
 
+void FrameRenderer::WarmUp() {
+  // Sides that are not powers of two, as the screen's and most pictures'
+  // are (the drivers' code differs for them).
+  constexpr int kSide = 3;
+  GlFramebuffer target;
+  std::string error;
+  if (!target.Create(kSide, kSide, error)) {
+    KLOG_WARN("desktop", "no warm-up target: {}", error);
+    return;
+  }
+  GlTexture texture;
+  const std::uint8_t white[kSide * 4] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+  texture.Upload(kSide, 1, white);
+  target.Bind();
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  _scene->WarmUp(texture);
+  _ui->WarmUp(texture);
+  // As Present copies the screen into the window: pixel for pixel (the
+  // logical framebuffer is made the letterbox's size).
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, target.Id());
+  glBlitFramebuffer(0, 0, kSide, kSide, 0, 0, kSide, kSide, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glFinish();
+}
+
 glm::ivec2 FrameRenderer::RenderTextureSize(const std::string& name, float density) const {
   for (const platform::UiGraphic& g : platform::CollectUiGraphics(_engine)) {
     const auto* image = dynamic_cast<const platform::Image*>(g.graphic);

@@ -45,6 +45,13 @@ class FrameRenderer {
 
   // Builds the scene and interface renderers; needs a current GL context.
   bool Initialize(std::string& error);
+  // Draws with every program in every state a frame uses into a few pixels
+  // of a target of its own, copies them to the window as Present does, and
+  // waits for the driver to finish: drivers that build their code on a
+  // program's first draw (Mesa's software one does, for each state) do it
+  // here, while loading, not on the first frame. Nothing is shown: the
+  // window is not swapped, and the next Present covers those pixels.
+  void WarmUp();
 
   // Which camera draws the screen; unset (or returning null) uses
   // FindScreenCamera.

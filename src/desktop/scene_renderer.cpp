@@ -380,6 +380,53 @@ void SceneRenderer::DrawItem(const Item& item) {
   mesh->Draw();
 }
 
+void SceneRenderer::WarmUp(const GlTexture& other) {
+  if (!_initialized) return;
+  const Program& p = *_program;
+  p.shader.Use();
+  const glm::mat4 identity(1.0f);
+  glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(identity));
+  glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(identity));
+  glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(glm::mat3(1.0f)));
+  glUniform3f(p.cameraPosition, 0.0f, 0.0f, 0.0f);
+  glUniform1i(p.texture, 0);
+  glUniform1i(p.lightCount, 0);
+  glUniform1f(p.ambient, kAmbientUnlit);
+  glUniform1i(p.lit, 1);
+  glUniform4f(p.color, 1.0f, 1.0f, 1.0f, 0.0f);
+  glUniform3f(p.emission, 0.0f, 0.0f, 0.0f);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  for (const bool blended : {false, true}) {
+    if (blended) {
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+      glDisable(GL_BLEND);
+    }
+    glDepthMask(blended ? GL_FALSE : GL_TRUE);
+    for (const GlTexture* texture : {static_cast<const GlTexture*>(&_white), &other}) {
+      texture->Bind(0);
+      for (const auto& mesh : _meshes) {
+        if (mesh.get() == _meshes[static_cast<std::size_t>(platform::MeshKind::Box)].get()) {
+          glEnable(GL_CULL_FACE);
+        } else {
+          glDisable(GL_CULL_FACE);
+        }
+        mesh->Draw();
+      }
+    }
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  glBindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glUseProgram(0);
+}
+
 void SceneRenderer::Draw(platform::Engine& engine, const platform::Camera& camera, int width, int height) {
   if (!_initialized || width <= 0 || height <= 0) return;
 

@@ -136,6 +136,24 @@ const GlTexture* UiRenderer::RawTexture(const std::shared_ptr<platform::Texture2
   return &entry.texture;
 }
 
+void UiRenderer::WarmUp(const GlTexture& other) {
+  if (!_gl) return;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  _gl->shader.Use();
+  glUniform2f(_gl->screen, platform::kLogicalScreenWidth, platform::kLogicalScreenHeight);
+  glUniform1i(_gl->texture, 0);
+  glBindVertexArray(_gl->vao);
+  const float clear[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+  for (const GlTexture* texture : {static_cast<const GlTexture*>(&_white), &other}) {
+    DrawQuad(0.0f, 0.0f, 1.0f, 1.0f, *texture, clear);
+  }
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+}
+
 void UiRenderer::Draw(platform::Engine& engine, glm::ivec2 pixelSize) {
   if (!_gl || pixelSize.x <= 0 || pixelSize.y <= 0) return;
   ++_frame;

@@ -41,6 +41,11 @@ class UiRenderer {
   // whole 480 x 800 logical screen. Texts are rasterised at that pixel
   // density, so they stay sharp on a larger target.
   void Draw(platform::Engine& engine, glm::ivec2 pixelSize);
+  // Draws a quad in the state Draw uses into the bound framebuffer, with its
+  // white texture and with `other` (drivers build code for each kind of
+  // texture: one whose sides are powers of two, and one whose are not), so
+  // the driver builds its code for them now instead of on the first frame.
+  void WarmUp(const GlTexture& other);
 
   // Text textures kept for reuse (for tests and statistics).
   std::size_t CachedTextCount() const { return _texts.size(); }

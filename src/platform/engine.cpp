@@ -277,6 +277,7 @@ void Engine::DeliverApplicationFocus() {
 
 GameObject& Engine::CreateObject(std::string name) {
   _roots.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+  BumpHierarchyVersion();
   return *_roots.back();
 }
 
@@ -358,6 +359,7 @@ void Engine::FlushDestroyed() {
     RemoveRunning(*c);
     return true;
   });
+  BumpHierarchyVersion();  // what was marked is freed now
   std::function<void(GameObject&)> prune = [&](GameObject& o) {
     std::erase_if(o._components, [](const auto& c) { return c->_destroying; });
     std::erase_if(o._children, [](const auto& c) { return c->_destroying; });

@@ -132,7 +132,16 @@ class Engine {
   // Bumped by every change of an active flag or a parent, so objects can
   // cache whether they are active in the hierarchy.
   std::uint64_t ActivationEpoch() const { return _activationEpoch; }
-  void BumpActivationEpoch() { ++_activationEpoch; }
+  void BumpActivationEpoch() {
+    ++_activationEpoch;
+    ++_hierarchyVersion;
+  }
+  // Bumped by every change of what the hierarchy holds or shows: objects and
+  // components made, moved, switched on or off, marked for destruction or
+  // freed (not by changes of their fields). While it stays the same, the
+  // objects and components seen last are all still there, in the same state.
+  std::uint64_t HierarchyVersion() const { return _hierarchyVersion; }
+  void BumpHierarchyVersion() { ++_hierarchyVersion; }
   // Copies `original` (its fields, children and components, as a scene file
   // holds them) under `parent`, or as a root when `parent` is null, and
   // activates the copy. References inside the copied tree point into the
@@ -233,7 +242,10 @@ class Engine {
   void ForEachRunning(std::uint64_t frameEnd, F&& call);
   // Debug builds: every component that the frame would call is listed.
   void CheckRunningList() const;
-  void MarkDestroyed() { _destroyPending = true; }
+  void MarkDestroyed() {
+    _destroyPending = true;
+    ++_hierarchyVersion;
+  }
   bool BuildScene(std::string_view sceneName, std::string_view text, std::string_view fileName,
                   std::vector<std::unique_ptr<GameObject>>& roots);
   void ActivateScene(std::string_view sceneName, std::vector<std::unique_ptr<GameObject>> roots);
@@ -273,6 +285,7 @@ class Engine {
   std::vector<std::string> _lastSceneErrors;
   std::vector<PendingLoad> _pendingLoads;
   std::uint64_t _activationEpoch = 1;
+  std::uint64_t _hierarchyVersion = 1;
   bool _inFrame = false;
   bool _destroyPending = false;
   bool _liveHasGaps = false;  // _live holds nulls left by freed components

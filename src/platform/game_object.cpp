@@ -27,6 +27,7 @@ void Component::SetEnabled(bool enabled) {
   if (_enabled == enabled) return;
   _enabled = enabled;
   if (!_gameObject) return;
+  _gameObject->GetEngine().BumpHierarchyVersion();
   if (_gameObject->ActiveInHierarchy() && _awoken && !_destroying) {
     if (enabled && !_enabledCalled) {
       _enabledCalled = true;
@@ -271,6 +272,7 @@ Component& GameObject::AttachComponent(std::unique_ptr<Component> component) {
   Component& ref = *component;
   ref._gameObject = this;
   _components.push_back(std::move(component));
+  _engine.BumpHierarchyVersion();
   _engine.RegisterLive(ref);
   if (ActiveInHierarchy()) ActivateComponent(ref);
   return ref;

@@ -94,30 +94,64 @@ PictureDigest::FieldsOf PictureDigest::DrawnFields(const Component& c) {
   return fields;
 }
 
-std::uint64_t PictureDigest::Compute(const Engine& engine) {
-  DigestWriter w;
-  auto visit = [&](auto& self, const GameObject& object) -> void {
-    if (!object.ActiveSelf() || object.IsDestroying()) return;
-    w.Mix(&object);
-    const Transform& t = object.GetTransform();
-    glm::vec3 position = t.LocalPosition();
-    glm::vec3 euler = t.LocalEulerAngles();
-    glm::vec3 scale = t.LocalScale();
-    w("position", position);
-    w("rotation", euler);
-    w("scale", scale);
-    for (const auto& component : object.Components()) {
-      Component& c = *component;
-      w.Mix(&c);
-      w.Mix(static_cast<std::uint64_t>(c.IsEnabled()) | static_cast<std::uint64_t>(c.IsDestroying()) << 1);
-      if (!c.IsEnabled() || c.IsDestroying()) continue;
-      if (FieldsOf fields = DrawnFields(c)) fields(c, w);
+bool PictureDigest::Plan(const GameObject& object, DigestWriter& shape) {
+  if (!object.ActiveSelf() || object.IsDestroying()) return false;
+  shape.Mix(&object);
+  const std::size_t first = _reads.size();
+  _reads.push_back(Read{&object.GetTransform()});
+  bool drawn = false;
+  for (const auto& component : object.Components()) {
+    Component& c = *component;
+    shape.Mix(&c);
+    shape.Mix(static_cast<std::uint64_t>(c.IsEnabled()) | static_cast<std::uint64_t>(c.IsDestroying()) << 1);
+    if (!c.IsEnabled() || c.IsDestroying()) continue;
+    if (FieldsOf fields = DrawnFields(c)) {
+      _reads.push_back(Read{nullptr, &c, fields});
+      drawn = true;
     }
-    w.Mix(static_cast<std::uint64_t>(object.Children().size()));
-    for (const auto& child : object.Children()) self(self, *child);
-  };
-  for (const auto& root : engine.Roots()) visit(visit, *root);
-  w.Mix(static_cast<std::uint64_t>(engine.Roots().size()));
+  }
+  shape.Mix(static_cast<std::uint64_t>(object.Children().size()));
+  for (const auto& child : object.Children()) drawn = Plan(*child, shape) || drawn;
+  // Nothing drawn here or below: this pose cannot show.
+  if (!drawn) _reads.resize(first);
+  return drawn;
+}
+
+std::uint64_t PictureDigest::Compute(const Engine& engine) {
+  if (_plannedEngine != &engine || _plannedVersion != engine.HierarchyVersion()) {
+    _reads.clear();
+    DigestWriter shape;
+    for (const auto& root : engine.Roots()) Plan(*root, shape);
+    shape.Mix(static_cast<std::uint64_t>(engine.Roots().size()));
+    _shape = shape.Result();
+    _plannedEngine = &engine;
+    _plannedVersion = engine.HierarchyVersion();
+  }
+  DigestWriter w;
+  w.Mix(_shape);
+  // The reads go to objects all over the heap, which a still window's
+  // frames find out of the caches: ask for the next ones early.
+  constexpr std::size_t kAhead = 16;
+  const std::size_t count = _reads.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) {
+      const Read& next = _reads[i + kAhead];
+      const void* at = next.transform ? static_cast<const void*>(next.transform) : next.component;
+      __builtin_prefetch(at);
+      __builtin_prefetch(static_cast<const char*>(at) + 64);
+    }
+    const Read& read = _reads[i];
+    if (read.transform) {
+      glm::vec3 position = read.transform->LocalPosition();
+      glm::vec3 euler = read.transform->LocalEulerAngles();
+      glm::vec3 scale = read.transform->LocalScale();
+      w("position", position);
+      w("rotation", euler);
+      w("scale", scale);
+    } else {
+      read.fields(*read.component, w);
+    }
+  }
   w.Mix(engine.Packages().Version());
   return w.Result();
 }

@@ -15,6 +15,7 @@
 #include "platform/asset_package.h"
 #include "platform/device.h"
 #include "platform/engine.h"
+#include "platform/scene3d.h"
 #include "platform/ui.h"
 #include "platform/ui_input.h"
 #include "support/test_support.h"
@@ -429,6 +430,44 @@ TEST_F(DesktopAppTest, TheFrameLoopStepsTheEngineWithBoundedRealTimeUntilClosed)
   EXPECT_EQ(_app->Run(), 0);
   EXPECT_TRUE(_app->IsQuitRequested());
   EXPECT_EQ(recorder.deltas.size(), 4u);
+}
+
+// Readying the driver's code while loading leaves nothing behind: the first
+// picture drawn after it is the one drawn without it, over every kind of
+// draw a frame makes (opaque and see-through meshes, interface images).
+TEST_F(OffscreenWindowTest, TheWarmUpLeavesTheFirstPictureAsItWouldBe) {
+  Engine().CreateObject("Camera").AddComponent<platform::Camera>();
+  const auto addMesh = [&](const char* name, glm::vec3 at, glm::vec4 color, platform::MeshKind kind) {
+    platform::GameObject& object = Engine().CreateObject(name);
+    object.GetTransform().SetLocalPosition(at);
+    auto& mesh = object.AddComponent<platform::MeshRenderer>();
+    mesh.mesh = kind;
+    mesh.material.color = color;
+  };
+  addMesh("Box", {0.0f, 0.0f, 4.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, platform::MeshKind::Box);
+  addMesh("Glass", {0.5f, 0.0f, 3.0f}, {0.0f, 0.0f, 1.0f, 0.5f}, platform::MeshKind::Quad);
+  platform::GameObject& canvas = Engine().CreateObject("Canvas");
+  canvas.AddComponent<platform::Canvas>();
+  canvas.AddComponent<platform::RectTransform>();
+  platform::GameObject& panel = canvas.AddChild("Panel");
+  panel.AddComponent<platform::RectTransform>().SetSizeDelta({120.0f, 80.0f});
+  panel.AddComponent<platform::Image>().color = {0.0f, 1.0f, 0.0f, 0.5f};
+
+  std::vector<std::uint8_t> pictures[2];
+  for (const bool warmUp : {false, true}) {
+    SCOPED_TRACE(warmUp ? "warmed up" : "not warmed up");
+    DesktopOptions options;
+    options.window.offscreen = true;
+    options.warmUp = warmUp;
+    WindowError error;
+    std::unique_ptr<DesktopApp> app = DesktopApp::Create(Engine(), options, error);
+    if (!app) GTEST_SKIP() << "no offscreen desktop: " << error.message;
+    app->Render();
+    pictures[warmUp ? 1 : 0] = app->Renderer().ReadPixels().pixels;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+  ASSERT_FALSE(pictures[0].empty());
+  EXPECT_TRUE(pictures[0] == pictures[1]) << "the warm-up changed the first picture";
 }
 
 TEST(WindowFailure, AVisibleWindowWithoutADisplayReportsNoDisplay) {
