@@ -192,7 +192,7 @@ def main():
     parser.add_argument("--script", default=str(root / "content" / "walkthroughs" / "K01_Atelier.walk"))
     parser.add_argument("--work", required=True, help="a folder of this sweep's own")
     parser.add_argument("--every-commit", action="store_true", help="kill right after each commit")
-    parser.add_argument("--commits", help="only these commits (e.g. 1-10,40), with --every-commit")
+    parser.add_argument("--commits", help="only these commits (e.g. 1-10,12-62/3,40), with --every-commit")
     parser.add_argument("--random", type=int, default=0, help="that many SIGKILLs at random moments")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--seed", type=int, default=1)
@@ -213,8 +213,9 @@ def main():
             if args.commits:
                 chosen = []
                 for part in args.commits.split(","):
+                    part, _, stride = part.partition("/")
                     low, _, high = part.partition("-")
-                    chosen += range(int(low), int(high or low) + 1)
+                    chosen += range(int(low), int(high or low) + 1, int(stride or 1))
                 chosen = [k for k in chosen if 1 <= k <= commits]
             results = list(pool.map(sweep.kill_after, chosen))
             for k, problems in results:

@@ -64,6 +64,13 @@ platform::Json InterfaceContext(platform::Engine& engine) {
   const MemoController* memo = engine.FindObjectOfType<MemoController>(true);
   context["memo"] = memo != nullptr && memo->IsMemoShown();
   context["dialogs"] = ShownDialogPaths(engine);
+  // The object actions done (a drawer pulled open): in memory only.
+  platform::Json actions = platform::Json::array();
+  for (const auto& action : stage->ObjectActionItems()) {
+    if (action.isExecuted) actions.push_back(action.actionId);
+  }
+  std::sort(actions.begin(), actions.end());
+  context["objectActions"] = std::move(actions);
   context["touch"] = stage->IsAvailableTouch();
   context["eventProcessing"] = stage->IsEventProcessing();
   // The state each item's popup opens in: kept in memory only, so a new

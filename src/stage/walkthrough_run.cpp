@@ -1,5 +1,6 @@
 // Playing a walkthrough: each action becomes what a player's finger or keys
 // would give the game, handed to the driver; checks read the stage.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -540,7 +541,7 @@ class Runner {
   // every other one must already be as the script expects.
   static bool Restorable(const std::string& key) {
     return key == "room" || key == "selectedItem" || key == "popupItem" || key == "itemState" || key == "gimmick" ||
-           key == "itemStates";
+           key == "itemStates" || key == "objectActions";
   }
   static platform::Json Field(const platform::Json& context, const std::string& key) {
     return context.contains(key) ? context[key] : platform::Json(nullptr);
@@ -591,6 +592,22 @@ class Runner {
     return std::nullopt;
   }
 
+  // The tap that did the object action `action` the reference shows as done
+  // before command `j`.
+  std::optional<std::size_t> ActionOpenerOf(const ResumeReference& ref, std::size_t j, const platform::Json& action) const {
+    const auto done = [&](std::size_t i) {
+      const platform::Json actions = Field(ref.contexts[i], "objectActions");
+      return actions.is_array() && std::find(actions.begin(), actions.end(), action) != actions.end();
+    };
+    std::size_t start = j;
+    while (start > 0 && done(start - 1)) --start;
+    for (std::size_t m = start; m-- > 0 && m + 8 > start;) {
+      const auto* touch = std::get_if<walk::Touch>(&_script.Commands()[m].action);
+      if (touch && touch->kind == walk::TouchKind::Tap) return m;
+    }
+    return std::nullopt;
+  }
+
   static std::string FirstStateOf(const std::string& item) { return item + "a"; }
 
   // How to get from the resumed interface `now` to the reference's before
@@ -616,6 +633,30 @@ class Runner {
       reached = ref.contexts[*opener];
     }
     if (!gimmickDiffers) {
+      // Object actions (a drawer pulled open) are done again with the tap
+      // that did them, where it was done.
+      const platform::Json wantActions = Field(want, "objectActions");
+      const platform::Json hadActions = Field(reached, "objectActions");
+      if (wantActions.is_array()) {
+        for (const auto& action : wantActions) {
+          if (hadActions.is_array() && std::find(hadActions.begin(), hadActions.end(), action) != hadActions.end()) continue;
+          const std::optional<std::size_t> opener = ActionOpenerOf(ref, j, action);
+          if (!opener) return std::nullopt;
+          const platform::Json& at = ref.contexts[*opener];
+          if (Field(at, "room") != Field(want, "room") || !Field(at, "popupItem").is_null() ||
+              !Field(at, "gimmick").is_null()) {
+            return std::nullopt;
+          }
+          plan.actions.push_back({Kind::Replay, *opener, {}, {}});
+        }
+      }
+      if (hadActions.is_array()) {
+        for (const auto& action : hadActions) {
+          if (!wantActions.is_array() || std::find(wantActions.begin(), wantActions.end(), action) == wantActions.end()) {
+            return std::nullopt;
+          }
+        }
+      }
       std::string selected =
           Field(reached, "selectedItem").is_string() ? Field(reached, "selectedItem").get<std::string>() : "";
       std::string inspected;
@@ -784,7 +825,12 @@ class Runner {
     const long b = k + 1 < ref.digests.size() ? stepOf(k + 1) : static_cast<long>(n) - 1;
     std::vector<std::size_t> candidates;
     for (long j = a + 1; j <= b; ++j) candidates.push_back(static_cast<std::size_t>(j));
-    if (a >= 0) candidates.push_back(static_cast<std::size_t>(a));
+    // A command that only waits (or starts a new game) may be played again;
+    // a tap would be the player's action done twice.
+    if (a >= 0 && !std::holds_alternative<walk::Touch>(_script.Commands()[static_cast<std::size_t>(a)].action) &&
+        !std::holds_alternative<walk::TapItem>(_script.Commands()[static_cast<std::size_t>(a)].action)) {
+      candidates.push_back(static_cast<std::size_t>(a));
+    }
     if (candidates.empty() && n > 0) candidates.push_back(0);
     return candidates;
   }
@@ -800,7 +846,8 @@ class Runner {
       return 1;
     }
     const auto start = [&](std::size_t k, std::size_t j, bool continued) {
-      _out << platform::Json{{"resume", {{"commit", k},
+      _out << platform::Json{{"resume", {{"commit", _movedFrom.value_or(k)},
+                                         {"movedTo", _movedFrom ? platform::Json(k) : platform::Json(nullptr)},
                                          {"commits", ref.digests.size() - 1},
                                          {"line", _script.Commands()[j].line},
                                          {"continued", continued}}}}
@@ -830,6 +877,18 @@ class Runner {
     }
     if (!Do(walk::Settle{})) return 1;
     now = InterfaceContext(_engine);
+    // The game may have moved its saves on by itself as it started (a wrong
+    // code left complete clears itself): then its place is where that is.
+    _engine.Saves().WaitForWriter();
+    std::vector<std::size_t> started;
+    const std::string digest = SaveFolderDigest(_engine.Saves().Folder());
+    for (std::size_t k = 0; k < ref.digests.size(); ++k) {
+      if (ref.digests[k] == digest) started.push_back(k);
+    }
+    if (!started.empty() && started != states) {
+      _movedFrom = states.back();
+      states = started;
+    }
     for (auto k = states.rbegin(); k != states.rend(); ++k) {
       for (const std::size_t j : CandidatesFor(ref, *k)) {
         const std::optional<Restore> plan = PlanRestore(ref, now, j);
@@ -867,6 +926,7 @@ class Runner {
   std::ostream& _err;
   int _line = 0;
   Pressed _pressed;
+  std::optional<std::size_t> _movedFrom;  // a resume: the state the folder was in before the game moved it on
   std::map<std::string, std::string> _pending;  // a resume: item -> the state the script expects it in  // the object of the last `press`, and where
 };
 

@@ -490,6 +490,42 @@ TEST_F(GimmickTest, RestoringDamagedInputSkipsWhatNamesNoElement) {
   EXPECT_EQ(state.Button(0).ValueIndex(), 5);
 }
 
+// A game stopped within the half second before a complete wrong input
+// clears itself finds that input saved: restored, it clears itself then.
+TEST_F(GimmickTest, RestoredCompleteWrongInputClearsItselfAfterHalfASecond) {
+  struct Case {
+    const char* name;
+    PuzzleKind kind;
+    Input answer;
+    Input saved;
+    Input after;  // the saved input a second later
+  };
+  const Case cases[] = {
+      {"wrong passcode", PuzzleKind::Passcode, {1, 2, 3, 4}, {1, 2, 3, 5}, {}},
+      {"passcode begun", PuzzleKind::Passcode, {1, 2, 3, 4}, {1, 2}, {1, 2}},
+      {"wrong sequence", PuzzleKind::Sequence, {2, 0, 1}, {0, 1, 2}, {}},
+      {"sequence begun", PuzzleKind::Sequence, {2, 0, 1}, {2}, {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PuzzleRig rig(stage, c.kind, c.kind == PuzzleKind::Passcode ? 10 : 3, c.answer, {}, {},
+                  std::string("gimmick_restored_") + (c.kind == PuzzleKind::Passcode ? "code" : "seq") +
+                      std::to_string(c.saved.size()));
+    rig.Open();
+    stage.Manager().CancelGimmickCanvas();
+    for (SaveGimmick& g : stage.Manager().MutableSaveGimmickList()) {
+      if (g.gimmickId == rig.Manager().GimmickId()) g.inputValueList = c.saved;
+    }
+    stage.Manager().SaveProcessForGimmick(false, nullptr);
+    rig.Manager().LoadProcess();
+    stage.Play(0.3f);
+    EXPECT_EQ(rig.SavedInput(), c.saved) << "kept for the half second";
+    stage.Play(0.4f);
+    EXPECT_EQ(rig.SavedInput(), c.after);
+    EXPECT_FALSE(rig.Manager().IsGimmickExecuted());
+  }
+}
+
 // ---- gauge ----
 
 TEST(GimmickGaugeValueTest, IsTheShareOfTheAnswerOrZero) {
