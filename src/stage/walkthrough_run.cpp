@@ -784,27 +784,43 @@ class Runner {
     return ExploreItemState(*ref, popup.get<std::string>(), state);
   }
 
-  bool ApplyRestore(const ResumeReference& ref, const Restore& plan) {
+  // Done; Abandoned: a tap to play again finds nothing to tap there (what
+  // it opened is gone: a solved puzzle), so this way is given up with no
+  // tap made for it; Failed.
+  enum class Applied { Done, Abandoned, Failed };
+  Applied ApplyRestore(const ResumeReference& ref, const Restore& plan) {
+    const Applied result = ApplyActions(ref, plan);
+    if (result == Applied::Done) _pending = plan.pending;
+    return result;
+  }
+  Applied ApplyActions(const ResumeReference& ref, const Restore& plan) {
     using Kind = RestoreAction::Kind;
+    constexpr Applied kFailed = Applied::Failed;
     for (const RestoreAction& action : plan.actions) {
       switch (action.kind) {
         case Kind::Replay: {
           const auto& command = _script.Commands()[action.command];
           _line = command.line;
-          if (!std::visit([this](const auto& a) { return Do(a); }, command.action) || !Do(walk::Settle{})) return false;
+          if (const auto* touch = std::get_if<walk::Touch>(&command.action)) {
+            platform::GameObject* object = _engine.Find(touch->path);
+            std::string problem;
+            if (!object || !object->ActiveInHierarchy() || !ScreenPointOf(*object, problem)) return Applied::Abandoned;
+          }
+          if (!std::visit([this](const auto& a) { return Do(a); }, command.action) || !Do(walk::Settle{})) return kFailed;
           break;
         }
         case Kind::Inspect:
-          if (!Do(walk::TapItem{action.item}) || !Do(walk::TapItem{action.item}) || !Do(walk::Settle{})) return false;
-          if (!action.state.empty() && !ExploreItemState(ref, action.item, action.state)) return false;
+          // Already open (a way given up before opened it).
+          if (Field(InterfaceContext(_engine), "popupItem") == platform::Json(action.item)) break;
+          if (!Do(walk::TapItem{action.item}) || !Do(walk::TapItem{action.item}) || !Do(walk::Settle{})) return kFailed;
+          if (!action.state.empty() && !ExploreItemState(ref, action.item, action.state)) return kFailed;
           break;
         case Kind::Select:
-          if (!Do(walk::TapItem{action.item})) return false;
+          if (!Do(walk::TapItem{action.item})) return kFailed;
           break;
       }
     }
-    _pending = plan.pending;
-    return true;
+    return Applied::Done;
   }
 
   // Where the reference run was when its save folder was state `k`: from
@@ -830,6 +846,20 @@ class Runner {
     if (a >= 0 && !std::holds_alternative<walk::Touch>(_script.Commands()[static_cast<std::size_t>(a)].action) &&
         !std::holds_alternative<walk::TapItem>(_script.Commands()[static_cast<std::size_t>(a)].action)) {
       candidates.push_back(static_cast<std::size_t>(a));
+    }
+    // Killed inside a chain a tap started (a door swinging open to the
+    // clear) that handed no commit itself: the player taps again.
+    for (long t = a; t >= 0 && t + 8 > a; --t) {
+      const auto& action = _script.Commands()[static_cast<std::size_t>(t)].action;
+      if (std::holds_alternative<walk::TapItem>(action)) break;
+      const auto* touch = std::get_if<walk::Touch>(&action);
+      if (!touch) continue;
+      const std::uint64_t before = t == 0 ? ref.commitsBefore : ref.commitsAfter[static_cast<std::size_t>(t) - 1];
+      if (touch->kind == walk::TouchKind::Tap && ref.commitsAfter[static_cast<std::size_t>(t)] == before &&
+          t != a) {
+        candidates.push_back(static_cast<std::size_t>(t));
+      }
+      break;
     }
     if (candidates.empty() && n > 0) candidates.push_back(0);
     return candidates;
@@ -893,7 +923,12 @@ class Runner {
       for (const std::size_t j : CandidatesFor(ref, *k)) {
         const std::optional<Restore> plan = PlanRestore(ref, now, j);
         if (!plan) continue;
-        if (!ApplyRestore(ref, *plan)) return 1;
+        const Applied applied = ApplyRestore(ref, *plan);
+        if (applied == Applied::Failed) return 1;
+        if (applied == Applied::Abandoned) {
+          now = InterfaceContext(_engine);
+          continue;
+        }
         platform::Json restored = InterfaceContext(_engine);
         platform::Json wanted = ref.contexts[j];
         restored.erase("itemStates");  // the pending ones come back when the script opens them
