@@ -194,6 +194,8 @@ def main():
     parser.add_argument("--every-commit", action="store_true", help="kill right after each commit")
     parser.add_argument("--commits", help="only these commits (e.g. 1-10,12-62/3,40), with --every-commit")
     parser.add_argument("--random", type=int, default=0, help="that many SIGKILLs at random moments")
+    parser.add_argument("--stretch", type=float, default=1.5,
+                        help="random moments span the clean run's time times this")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
@@ -226,7 +228,9 @@ def main():
                   f"clear: {len(results) - failed}, failures: {failed}")
         if args.random:
             rng = random.Random(args.seed)
-            delays = [rng.uniform(0.0, sweep.duration) for _ in range(args.random)]
+            # Runs side by side are slower than the clean run alone: the
+            # moments span a longer time, and runs that ended first are told.
+            delays = [rng.uniform(0.0, sweep.duration * args.stretch) for _ in range(args.random)]
             results = list(pool.map(lambda item: sweep.kill_at(*item), enumerate(delays)))
             killed = [r for r in results if r["killed"]]
             matched = [r for r in killed if r["states"]]

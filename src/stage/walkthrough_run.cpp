@@ -82,9 +82,11 @@ class Runner {
     for (std::size_t i = first; i < commands.size(); ++i) {
       _line = commands[i].line;
       if (record) record->contexts.push_back(InterfaceContext(_engine));
+      if (SelectedAlready(i)) continue;
       if (!std::visit([this](const auto& action) { return Do(action); }, commands[i].action)) return 1;
       if (record) record->commitsAfter.push_back(_engine.Saves().CommitsHanded());
       if (!CatchUpItemState(i + 1)) return 1;
+      CatchUpSelection(i + 1);
     }
     return 0;
   }
@@ -576,6 +578,7 @@ class Runner {
     // Items the reference left in another state than their first: brought
     // back when the script opens them again.
     std::map<std::string, std::string> pending;
+    std::string extraSelection;  // selected here, where the clean run had nothing selected
   };
 
   // The tap that made `key` of the reference's context what it is before
@@ -615,7 +618,7 @@ class Runner {
   // once selected stays selected until it is used up, a message or a story
   // cannot be called back).
   std::optional<Restore> PlanRestore(const ResumeReference& ref, const platform::Json& now, std::size_t j,
-                                     int depth = 0) const {
+                                     bool allowExtraSelection, int depth = 0) const {
     using Kind = RestoreAction::Kind;
     const platform::Json& want = ref.contexts[j];
     if (depth > 4 || !SameExcept(now, want, false)) return std::nullopt;
@@ -626,7 +629,7 @@ class Runner {
     if (gimmickDiffers || Field(now, "room") != Field(want, "room")) {
       const std::optional<std::size_t> opener = OpenerOf(ref, j, gimmickDiffers ? "gimmick" : "room");
       if (!opener) return std::nullopt;
-      std::optional<Restore> before = PlanRestore(ref, now, *opener, depth + 1);
+      std::optional<Restore> before = PlanRestore(ref, now, *opener, false, depth + 1);
       if (!before) return std::nullopt;
       plan = std::move(*before);
       plan.actions.push_back({Kind::Replay, *opener, {}, {}});
@@ -671,8 +674,15 @@ class Runner {
         selected = inspected;
       }
       if (Field(want, "selectedItem") != (selected.empty() ? platform::Json(nullptr) : platform::Json(selected))) {
-        if (!Field(want, "selectedItem").is_string() || !inspected.empty()) return std::nullopt;
-        plan.actions.push_back({Kind::Select, 0, Field(want, "selectedItem").get<std::string>(), {}});
+        if (allowExtraSelection && depth == 0 && Field(want, "selectedItem").is_null() && !inspected.empty()) {
+          // Opened from the inventory, the item is selected too, where the
+          // clean run had it open with nothing selected (just picked up). No
+          // tap takes a selection back: it stays until the script selects.
+          plan.extraSelection = inspected;
+        } else {
+          if (!Field(want, "selectedItem").is_string() || !inspected.empty()) return std::nullopt;
+          plan.actions.push_back({Kind::Select, 0, Field(want, "selectedItem").get<std::string>(), {}});
+        }
       }
     }
     const platform::Json states = Field(want, "itemStates");
@@ -767,6 +777,33 @@ class Runner {
     return Fail(fmt::format("resume: item \"{}\" could not be brought to the state \"{}\"", item, state));
   }
 
+  // A resumed run with an item selected where the clean run had none: the
+  // script's tap that selects that item finds it selected already (a second
+  // tap would open it), so it is not made.
+  bool SelectedAlready(std::size_t i) {
+    const ResumeReference* ref = _script.resumeFrom;
+    if (!ref || _extraSelection.empty() || i + 1 >= ref->contexts.size()) return false;
+    const auto* tap = std::get_if<walk::TapItem>(&_script.Commands()[i].action);
+    const platform::Json& after = ref->contexts[i + 1];
+    if (!tap || tap->itemId != _extraSelection || !Field(ref->contexts[i], "selectedItem").is_null() ||
+        Field(after, "selectedItem") != platform::Json(_extraSelection) || !Field(after, "popupItem").is_null()) {
+      return false;
+    }
+    StageManager* stage = Stage();
+    if (!stage || stage->GetSelectedItemId() != std::optional<std::string>(_extraSelection)) return false;
+    _extraSelection.clear();
+    return true;
+  }
+  // Once the selections agree again (another item selected, the item used
+  // up), nothing is left to make up.
+  void CatchUpSelection(std::size_t next) {
+    const ResumeReference* ref = _script.resumeFrom;
+    if (!ref || _extraSelection.empty() || next >= ref->contexts.size()) return;
+    if (Field(InterfaceContext(_engine), "selectedItem") == Field(ref->contexts[next], "selectedItem")) {
+      _extraSelection.clear();
+    }
+  }
+
   // A resumed run: an item the reference had left in another state, opened
   // in the popup where the script expects that state next, is brought to it.
   bool CatchUpItemState(std::size_t next) {
@@ -790,7 +827,10 @@ class Runner {
   enum class Applied { Done, Abandoned, Failed };
   Applied ApplyRestore(const ResumeReference& ref, const Restore& plan) {
     const Applied result = ApplyActions(ref, plan);
-    if (result == Applied::Done) _pending = plan.pending;
+    if (result == Applied::Done) {
+      _pending = plan.pending;
+      _extraSelection = plan.extraSelection;
+    }
     return result;
   }
   Applied ApplyActions(const ResumeReference& ref, const Restore& plan) {
@@ -919,27 +959,36 @@ class Runner {
       _movedFrom = states.back();
       states = started;
     }
-    for (auto k = states.rbegin(); k != states.rend(); ++k) {
-      for (const std::size_t j : CandidatesFor(ref, *k)) {
-        const std::optional<Restore> plan = PlanRestore(ref, now, j);
-        if (!plan) continue;
-        const Applied applied = ApplyRestore(ref, *plan);
-        if (applied == Applied::Failed) return 1;
-        if (applied == Applied::Abandoned) {
-          now = InterfaceContext(_engine);
-          continue;
+    // A way that leaves an item selected the clean run had not is the last
+    // resort (a selected item shows touch areas of its own).
+    for (int pass = 0; pass < 2; ++pass) {
+      for (auto k = states.rbegin(); k != states.rend(); ++k) {
+        for (const std::size_t j : CandidatesFor(ref, *k)) {
+          const std::optional<Restore> plan = PlanRestore(ref, now, j, pass == 1);
+          if (!plan) continue;
+          const Applied applied = ApplyRestore(ref, *plan);
+          if (applied == Applied::Failed) return 1;
+          if (applied == Applied::Abandoned) {
+            now = InterfaceContext(_engine);
+            continue;
+          }
+          platform::Json restored = InterfaceContext(_engine);
+          platform::Json wanted = ref.contexts[j];
+          restored.erase("itemStates");  // the pending ones come back when the script opens them
+          wanted.erase("itemStates");
+          if (!_extraSelection.empty() && Field(restored, "selectedItem") == platform::Json(_extraSelection) &&
+              Field(wanted, "selectedItem").is_null()) {
+            restored.erase("selectedItem");
+            wanted.erase("selectedItem");
+          }
+          if (!SameExcept(restored, wanted, true)) {
+            _line = _script.Commands()[j].line;
+            Fail("resume: the interface could not be brought back to what the script expects here:" +
+                 Differences(restored, wanted));
+            return 1;
+          }
+          return start(*k, j, true);
         }
-        platform::Json restored = InterfaceContext(_engine);
-        platform::Json wanted = ref.contexts[j];
-        restored.erase("itemStates");  // the pending ones come back when the script opens them
-        wanted.erase("itemStates");
-        if (!SameExcept(restored, wanted, true)) {
-          _line = _script.Commands()[j].line;
-          Fail("resume: the interface could not be brought back to what the script expects here:" +
-               Differences(restored, wanted));
-          return 1;
-        }
-        return start(*k, j, true);
       }
     }
     const std::vector<std::size_t> last = CandidatesFor(ref, states.back());
@@ -962,7 +1011,8 @@ class Runner {
   int _line = 0;
   Pressed _pressed;
   std::optional<std::size_t> _movedFrom;  // a resume: the state the folder was in before the game moved it on
-  std::map<std::string, std::string> _pending;  // a resume: item -> the state the script expects it in  // the object of the last `press`, and where
+  std::map<std::string, std::string> _pending;
+  std::string _extraSelection;  // a resume: selected here, where the clean run had nothing selected  // a resume: item -> the state the script expects it in  // the object of the last `press`, and where
 };
 
 }  // namespace
