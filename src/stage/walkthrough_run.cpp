@@ -629,7 +629,7 @@ class Runner {
     if (gimmickDiffers || Field(now, "room") != Field(want, "room")) {
       const std::optional<std::size_t> opener = OpenerOf(ref, j, gimmickDiffers ? "gimmick" : "room");
       if (!opener) return std::nullopt;
-      std::optional<Restore> before = PlanRestore(ref, now, *opener, false, depth + 1);
+      std::optional<Restore> before = PlanRestore(ref, now, *opener, allowExtraSelection, depth + 1);
       if (!before) return std::nullopt;
       plan = std::move(*before);
       plan.actions.push_back({Kind::Replay, *opener, {}, {}});
@@ -674,7 +674,7 @@ class Runner {
         selected = inspected;
       }
       if (Field(want, "selectedItem") != (selected.empty() ? platform::Json(nullptr) : platform::Json(selected))) {
-        if (allowExtraSelection && depth == 0 && Field(want, "selectedItem").is_null() && !inspected.empty()) {
+        if (allowExtraSelection && Field(want, "selectedItem").is_null() && !inspected.empty()) {
           // Opened from the inventory, the item is selected too, where the
           // clean run had it open with nothing selected (just picked up). No
           // tap takes a selection back: it stays until the script selects.

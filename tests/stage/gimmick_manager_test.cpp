@@ -490,9 +490,10 @@ TEST_F(GimmickTest, RestoringDamagedInputSkipsWhatNamesNoElement) {
   EXPECT_EQ(state.Button(0).ValueIndex(), 5);
 }
 
-// A game stopped within the half second before a complete wrong input
-// clears itself finds that input saved: restored, it clears itself then.
-TEST_F(GimmickTest, RestoredCompleteWrongInputClearsItselfAfterHalfASecond) {
+// A game stopped between the last press of a sequence or code and its
+// check or clearing finds it saved complete and unsolved: restored, it
+// clears itself half a second later. Other input stays as saved.
+TEST_F(GimmickTest, RestoredCompleteUnsolvedInputClearsItselfAfterHalfASecond) {
   struct Case {
     const char* name;
     PuzzleKind kind;
@@ -502,15 +503,18 @@ TEST_F(GimmickTest, RestoredCompleteWrongInputClearsItselfAfterHalfASecond) {
   };
   const Case cases[] = {
       {"wrong passcode", PuzzleKind::Passcode, {1, 2, 3, 4}, {1, 2, 3, 5}, {}},
+      {"right passcode not yet solved", PuzzleKind::Passcode, {1, 2, 3, 4}, {1, 2, 3, 4}, {}},
       {"passcode begun", PuzzleKind::Passcode, {1, 2, 3, 4}, {1, 2}, {1, 2}},
       {"wrong sequence", PuzzleKind::Sequence, {2, 0, 1}, {0, 1, 2}, {}},
       {"sequence begun", PuzzleKind::Sequence, {2, 0, 1}, {2}, {2}},
+      {"tiles half sorted", PuzzleKind::Sorting, {2, 1, 0}, {1, 0, 2}, {1, 0, 2}},
+      {"dials half turned", PuzzleKind::State, {1, 1, 1}, {1, 0, 0}, {1, 0, 0}},
   };
+  int index = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PuzzleRig rig(stage, c.kind, c.kind == PuzzleKind::Passcode ? 10 : 3, c.answer, {}, {},
-                  std::string("gimmick_restored_") + (c.kind == PuzzleKind::Passcode ? "code" : "seq") +
-                      std::to_string(c.saved.size()));
+                  "gimmick_restored_" + std::to_string(index++));
     rig.Open();
     stage.Manager().CancelGimmickCanvas();
     for (SaveGimmick& g : stage.Manager().MutableSaveGimmickList()) {
