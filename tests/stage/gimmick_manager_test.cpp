@@ -490,10 +490,10 @@ TEST_F(GimmickTest, RestoringDamagedInputSkipsWhatNamesNoElement) {
   EXPECT_EQ(state.Button(0).ValueIndex(), 5);
 }
 
-// A game stopped between the last press of a sequence or code and its
-// check or clearing finds it saved complete and unsolved: restored, it
-// clears itself half a second later. Other input stays as saved.
-TEST_F(GimmickTest, RestoredCompleteUnsolvedInputClearsItselfAfterHalfASecond) {
+// A game stopped within the half second before a complete wrong sequence or
+// code clears itself finds that input saved: restored, it clears itself
+// then. Other input stays as saved.
+TEST_F(GimmickTest, RestoredCompleteWrongInputClearsItselfAfterHalfASecond) {
   struct Case {
     const char* name;
     PuzzleKind kind;
@@ -503,7 +503,7 @@ TEST_F(GimmickTest, RestoredCompleteUnsolvedInputClearsItselfAfterHalfASecond) {
   };
   const Case cases[] = {
       {"wrong passcode", PuzzleKind::Passcode, {1, 2, 3, 4}, {1, 2, 3, 5}, {}},
-      {"right passcode not yet solved", PuzzleKind::Passcode, {1, 2, 3, 4}, {1, 2, 3, 4}, {}},
+      {"right passcode (an automatic answer)", PuzzleKind::Passcode, {1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}},
       {"passcode begun", PuzzleKind::Passcode, {1, 2, 3, 4}, {1, 2}, {1, 2}},
       {"wrong sequence", PuzzleKind::Sequence, {2, 0, 1}, {0, 1, 2}, {}},
       {"sequence begun", PuzzleKind::Sequence, {2, 0, 1}, {2}, {2}},
