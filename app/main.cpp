@@ -86,6 +86,17 @@ int main(int argc, char** argv) {
   runCommand->add_option("--network", run.network, "Whether the network is reachable (default: the device says)")
       ->check(CLI::IsMember({"on", "off"}));
 
+  runCommand->add_option("--wall-clock", run.wallClock,
+                         "Start the wall clock at this local time, YYYY-MM-DD HH:MM:SS (default: now)");
+  // Test aids of the resume checks, left out of the help (docs/stage-format.md).
+  runCommand->add_option("--kill-after-commit", run.killAfterCommit, "Kill the process right after the K-th save commit")
+      ->check(CLI::PositiveNumber)
+      ->group("");
+  runCommand->add_option("--record-resume", run.recordResume, "Record the run for resumes into this folder")->group("");
+  runCommand->add_option("--resume-from", run.resumeFrom, "Resume the script on the save folder from this record")
+      ->check(CLI::ExistingDirectory)
+      ->group("");
+
   kestrova::app::PlayOptions play;
   std::string playSave;
   auto* playCommand = app.add_subcommand("play", "Open the game window at the splash, or on a stage scene as the player left it (or play a walkthrough in it)");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,7 @@
 #include "stage/stage_check.h"
 #include "stage/stage_state.h"
 #include "stage/walkthrough.h"
+#include "toolkit/mot_utility.h"
 
 #if KESTROVA_HAS_DESKTOP
 #include "desktop/desktop_app.h"
@@ -122,6 +124,57 @@ class QuitSignalGuard {
   std::thread _thread;
 };
 
+// The test aids of the resume checks: a kill right after a chosen commit,
+// or a record of every commit of a clean run (the folder's digest and a
+// copy of its save files), both made on the save writer right after the
+// commit reached the disk.
+class CommitWatch {
+ public:
+  CommitWatch(const RunOptions& options, platform::SaveStore& store) : _options(options), _store(store) {}
+
+  void Install() {
+    if (_options.killAfterCommit == 0 && _options.recordResume.empty()) return;
+    _store.SetCommittedHook([this](std::uint64_t committed) {
+      if (!_options.recordResume.empty()) Record(committed);
+      if (committed == _options.killAfterCommit) ::kill(::getpid(), SIGKILL);
+    });
+  }
+  // The folder before the first commit, as state 0.
+  void RecordStart() {
+    std::error_code error;
+    std::filesystem::create_directories(_options.recordResume / "commit-0", error);
+    std::lock_guard lock(_mutex);
+    _digests.push_back(SaveFolderDigest(_store.Folder()));
+  }
+  std::vector<std::string> Digests() {
+    std::lock_guard lock(_mutex);
+    return _digests;
+  }
+
+ private:
+  void Record(std::uint64_t committed) {
+    const std::filesystem::path copy = _options.recordResume / ("commit-" + std::to_string(committed));
+    std::error_code error;
+    std::filesystem::create_directories(copy, error);
+    for (const auto& entry : std::filesystem::directory_iterator(_store.Folder(), error)) {
+      std::error_code typeError;
+      if (entry.symlink_status(typeError).type() == std::filesystem::file_type::regular &&
+          entry.path().extension() == ".es3") {
+        std::filesystem::copy_file(entry.path(), copy / entry.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing, typeError);
+      }
+    }
+    std::lock_guard lock(_mutex);
+    _digests.resize(std::max<std::size_t>(_digests.size(), committed + 1));
+    _digests[committed] = SaveFolderDigest(_store.Folder());
+  }
+
+  const RunOptions& _options;
+  platform::SaveStore& _store;
+  std::mutex _mutex;
+  std::vector<std::string> _digests;
+};
+
 }  // namespace
 
 int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
@@ -133,17 +186,55 @@ int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
     scripts = ReadScripts(options.scriptFiles, options.fps, err);
     if (!scripts) return 2;
   }
+  const bool resumeAids = !options.recordResume.empty() || !options.resumeFrom.empty();
+  if (resumeAids && (!scripts || scripts->size() != 1 || (!options.recordResume.empty() && !options.resumeFrom.empty()))) {
+    err << "kestrova: --record-resume and --resume-from take one script, and not both at once\n";
+    return 2;
+  }
+  std::optional<ResumeReference> reference;
+  if (!options.resumeFrom.empty()) {
+    const std::filesystem::path file = options.resumeFrom / "reference.json";
+    std::ifstream in(file);
+    const platform::Json json = platform::Json::parse(in, nullptr, false);
+    std::string problem = json.is_discarded() ? "does not read as JSON" : std::string();
+    if (problem.empty()) reference = ResumeReference::FromJson(json, problem);
+    if (!reference) {
+      err << file.string() << ": " << problem << "\n";
+      return 2;
+    }
+  }
 
   platform::Engine engine(
       platform::EngineSettings{options.contentFolder, options.saveFolder, options.packagedDataFolder}, std::move(device));
-  engine.SetWallClock(std::time(nullptr));  // the calendar day of the daily rewards
+  std::time_t wallClock = std::time(nullptr);  // the calendar day of the daily rewards
+  if (!options.wallClock.empty()) {
+    std::optional<std::tm> local = MotUtility::ParseDateTime(options.wallClock);
+    wallClock = local ? std::mktime(&*local) : static_cast<std::time_t>(-1);
+    if (wallClock == static_cast<std::time_t>(-1)) {
+      err << "--wall-clock: a local date and time is needed (YYYY-MM-DD HH:MM:SS)\n";
+      return 2;
+    }
+  }
+  engine.SetWallClock(wallClock);
   RegisterGameComponents(engine.Registry());
+  CommitWatch commitWatch(options, engine.Saves());
+  commitWatch.Install();
   quitSignals.Watch(&engine.Saves());
   QuitSignalGuard::Watching watching{quitSignals};
   // One game per save folder: a second one would overwrite the first one's progress.
   if (!engine.Saves().Open()) {
     err << "kestrova: " << engine.Saves().LockProblem() << "\n";
     return 3;
+  }
+  // The folder as the last process left it (an interrupted commit finished).
+  if (reference) {
+    scripts->front().resumeFrom = &*reference;
+    scripts->front().resumeDigest = SaveFolderDigest(engine.Saves().Folder());
+  }
+  ResumeReference recorded;
+  if (!options.recordResume.empty()) {
+    commitWatch.RecordStart();
+    scripts->front().recordInto = &recorded;
   }
   InstallConsentService(engine, options.consentForm);
   InstallDeploymentSettings(engine, options.settingsFile, err);
@@ -200,6 +291,16 @@ int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
   for (Walkthrough& script : *scripts) {
     script.screenshotHandler = takePicture;
     if (const int result = script.Run(engine, out, err); result != 0) return finish(result);
+  }
+  if (!options.recordResume.empty()) {
+    engine.Saves().WaitForWriter();
+    recorded.digests = commitWatch.Digests();
+    std::ofstream file(options.recordResume / "reference.json");
+    file << recorded.ToJson().dump(1) << "\n";
+    if (!file) {
+      err << (options.recordResume / "reference.json").string() << ": cannot be written\n";
+      return finish(1);
+    }
   }
   return finish(0);
 }

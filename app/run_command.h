@@ -1,6 +1,7 @@
 // `kestrova run`: loads a scene headless and plays a walkthrough script on it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
@@ -65,6 +66,17 @@ struct RunOptions {
   bool consentForm = false;  // ask for the ads consent on this start (the splash's form)
   std::filesystem::path settingsFile;  // empty: the user's settings file
   std::string network;                 // "on", "off", empty: from the device
+  // The wall clock's start, local "YYYY-MM-DD HH:MM:SS"; empty: now. Runs
+  // whose saves are compared start at the same time.
+  std::string wallClock;
+  // ---- test aids of the resume checks (one script only) ----
+  // Kill the process (SIGKILL) right after this commit reached the disk; 0: never.
+  std::uint64_t killAfterCommit = 0;
+  // Record a clean run into this folder: reference.json (see ResumeReference)
+  // and, after each commit k, a copy of the save files in commit-k/.
+  std::filesystem::path recordResume;
+  // Resume the script on the save folder from the reference recorded there.
+  std::filesystem::path resumeFrom;
 };
 
 int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err);

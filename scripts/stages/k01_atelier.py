@@ -1026,6 +1026,7 @@ def state_refresher():
         shown(bw + "/Bookshelf/Compartment/Strongbox", [cond(("gimmick_books", True))]),
         shown(bw + "/Bookshelf/Compartment/Panel", [cond(("gimmick_books", True))], False),
         shown(bw + "/Bookshelf/Compartment/Strongbox/SetGem", [cond(("ke_gem_set", True))]),
+        shown(dw + "/Door/Leaf/PlacedKnob", [cond(("ke_knob_placed", True))]),
         dict(shown("ItemStage/music_box/LidHinge", [cond(("ke_music_box_opened", True))]),
              useVariableRotation=True, variableRotation=[110, 0, 0]),
         dict(shown("ItemStage/music_box/Tray", [cond(("gimmick_music_box", True))]),

@@ -733,6 +733,11 @@ void SaveStore::FinishWrites() {
   _done.wait(lock, [&] { return _queue.empty() && !_busy; });
 }
 
+void SaveStore::SetCommittedHook(std::function<void(std::uint64_t)> hook) {
+  std::lock_guard lock(_mutex);
+  _committedHook = std::move(hook);
+}
+
 std::string SaveStore::TakeWriteProblem() {
   std::lock_guard lock(_mutex);
   return std::exchange(_unreportedProblem, {});
@@ -756,6 +761,15 @@ void SaveStore::WriterLoop() {
     }
     std::map<std::string, SaveFileStamp> stamps;
     const std::string error = skip ? std::string() : WriteBatch(batch, stamps);
+    if (!skip && error.empty()) {
+      std::function<void(std::uint64_t)> hook;
+      {
+        std::lock_guard lock(_mutex);
+        hook = _committedHook;
+      }
+      ++_committed;
+      if (hook) hook(_committed);
+    }
     {
       std::lock_guard lock(_mutex);
       if (skip || !error.empty()) {

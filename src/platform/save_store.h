@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -181,6 +182,13 @@ class SaveStore {
   std::string TakeWriteProblem();
   // How many files were read from disk so far (each read is a whole file).
   std::uint64_t DiskReads() const { return _diskReads; }
+  // How many commits have been handed to the writer so far.
+  std::uint64_t CommitsHanded() const { return _nextSeq - 1; }
+  // A test aid: called on the writer thread after each commit that reached
+  // the disk (new files renamed into place, the folder flushed, a journal
+  // removed) with how many have so far, before the writer takes the next.
+  // Set it before the first save.
+  void SetCommittedHook(std::function<void(std::uint64_t committed)> hook);
 
   // Writes `value` under `key` in `file`, keeping the file's other keys.
   // Inside an action the change is pending and true means it was accepted;
@@ -347,6 +355,8 @@ class SaveStore {
   std::map<std::string, SaveFileStamp> _writtenStamps;
   bool _problemOpen = false;  // a failure the saves have not recovered from yet
   std::string _unreportedProblem;
+  std::function<void(std::uint64_t)> _committedHook;
+  std::uint64_t _committed = 0;  // writer thread only: commits that reached the disk
   std::thread _writer;  // last: started once everything above exists
 };
 

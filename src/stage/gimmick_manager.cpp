@@ -150,6 +150,15 @@ void GimmickManager::LoadProcess() {
     return;
   }
   if (_isExecuted) ChangeLampColorForCorrect();
+  // A complete wrong sequence or code is cleared half a second after its
+  // last press; a game stopped within that half second finds it saved and
+  // clears it now, or the pad would stay full (a passcode takes no more
+  // keys). A right one is the automatic answer's, or is being solved; the
+  // other kinds keep their input as it was.
+  if ((_isSequenceGimmick || _isPasscodeGimmick) && !_isExecuted && !_useAnswerButton && !_answerList.empty() &&
+      input.size() == _answerList.size() && input != _answerList) {
+    StartTask(ResetAfterIncorrect());
+  }
 }
 
 void GimmickManager::LoadSequence(const std::vector<std::int32_t>& input) {

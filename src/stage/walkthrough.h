@@ -36,6 +36,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -44,6 +45,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/fields_fwd.h"
 #include "platform/ui_input.h"
 
 namespace kestrova {
@@ -170,6 +172,36 @@ class EngineDriver : public WalkthroughDriver {
   platform::Engine& _engine;
 };
 
+// ---- resuming a script where a saved game left it ----
+// What a clean run of a script passes through, so that a new process on a
+// save folder it left (killed at any moment) can find its place in the
+// script: the save folder's digest after each commit, which command handed
+// each commit to the writer, and what the interface showed before each
+// command (the part of the game a save does not hold).
+struct ResumeReference {
+  std::uint64_t commitsBefore = 0;          // handed before the first command
+  std::vector<std::uint64_t> commitsAfter;  // handed once each command had played
+  std::vector<platform::Json> contexts;     // InterfaceContext before each command
+  std::vector<std::string> digests;         // [0] before any commit, [k] after commit k
+
+  platform::Json ToJson() const;
+  // Nullopt with `error` when the text is not such a record.
+  static std::optional<ResumeReference> FromJson(const platform::Json& json, std::string& error);
+};
+
+// What the player sees beyond the save: the scene, the title, the room,
+// the selected and inspected item and the state each item was left in, an
+// open puzzle, message, story, dialog, menu or result screen, whether touch
+// is on.
+platform::Json InterfaceContext(platform::Engine& engine);
+
+// The save files of a folder (every regular *.es3 file) by name with their
+// parsed contents, as one canonical text: equal for equal saves, whatever
+// the files' layout. A file that does not parse is taken as its bytes.
+std::string SaveFolderContents(const std::filesystem::path& folder);
+// A short digest of SaveFolderContents.
+std::string SaveFolderDigest(const std::filesystem::path& folder);
+
 class Walkthrough {
  public:
   struct Command {
@@ -199,6 +231,20 @@ class Walkthrough {
   // headless Run; returns an error text, empty when the picture was
   // written. Without it `screenshot` fails.
   std::function<std::string(const std::string& file)> screenshotHandler;
+
+  // ---- resuming ----
+  // Set: Run records the clean run into it (the commits handed to the save
+  // writer and the interface before each command; the caller adds the
+  // folder digests).
+  ResumeReference* recordInto = nullptr;
+  // Set: Run resumes instead of playing from the first command. The game
+  // opened on a save folder whose digest is `resumeDigest`: Run finds where
+  // the reference run had that save, taps Continue when the title offers
+  // it, brings the interface back to what the script expects there through
+  // the player's own input (selecting or inspecting an item again, tapping
+  // what opened a close-up or a puzzle), and plays on from that command.
+  const ResumeReference* resumeFrom = nullptr;
+  std::string resumeDigest;
 
  private:
   std::string _fileName;

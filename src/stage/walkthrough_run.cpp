@@ -1,7 +1,11 @@
 // Playing a walkthrough: each action becomes what a player's finger or keys
 // would give the game, handed to the driver; checks read the stage.
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -14,6 +18,7 @@
 #include "platform/engine.h"
 #include "platform/fields.h"
 #include "platform/physics.h"
+#include "platform/save_store.h"
 #include "platform/scene3d.h"
 #include "platform/ui.h"
 #include "platform/ui_input.h"
@@ -64,9 +69,24 @@ class Runner {
       : _script(script), _engine(engine), _driver(driver), _out(out), _err(err) {}
 
   int Run() {
-    for (const auto& command : _script.Commands()) {
-      _line = command.line;
-      if (!std::visit([this](const auto& action) { return Do(action); }, command.action)) return 1;
+    if (_script.resumeFrom) return Resume(*_script.resumeFrom);
+    return RunFrom(0);
+  }
+
+  // Plays the commands from `first` on; a clean run from the first one
+  // records what a resume needs when asked to.
+  int RunFrom(std::size_t first) {
+    ResumeReference* record = first == 0 ? _script.recordInto : nullptr;
+    if (record) record->commitsBefore = _engine.Saves().CommitsHanded();
+    const auto& commands = _script.Commands();
+    for (std::size_t i = first; i < commands.size(); ++i) {
+      _line = commands[i].line;
+      if (record) record->contexts.push_back(InterfaceContext(_engine));
+      if (SelectedAlready(i)) continue;
+      if (!std::visit([this](const auto& action) { return Do(action); }, commands[i].action)) return 1;
+      if (record) record->commitsAfter.push_back(_engine.Saves().CommitsHanded());
+      if (!CatchUpItemState(i + 1)) return 1;
+      CatchUpSelection(i + 1);
     }
     return 0;
   }
@@ -542,6 +562,466 @@ class Runner {
     return std::nullopt;
   }
 
+  // ---- resuming where a saved game left the script ----
+  // The interface fields a resume may bring back through the player's input;
+  // every other one must already be as the script expects.
+  static bool Restorable(const std::string& key) {
+    return key == "room" || key == "selectedItem" || key == "popupItem" || key == "itemState" || key == "gimmick" ||
+           key == "itemStates" || key == "objectActions";
+  }
+  static platform::Json Field(const platform::Json& context, const std::string& key) {
+    return context.contains(key) ? context[key] : platform::Json(nullptr);
+  }
+  static bool SameExcept(const platform::Json& a, const platform::Json& b, bool restorableToo) {
+    for (const auto* side : {&a, &b}) {
+      for (const auto& [key, value] : side->items()) {
+        if (!restorableToo && Restorable(key)) continue;
+        if (Field(a, key) != Field(b, key)) return false;
+      }
+    }
+    return true;
+  }
+  static std::string Differences(const platform::Json& now, const platform::Json& wanted) {
+    std::string text;
+    for (const auto& [key, value] : wanted.items()) {
+      if (Field(now, key) != value) text += fmt::format(" {}: {} instead of {};", key, Field(now, key).dump(), value.dump());
+    }
+    return text;
+  }
+
+  // What brings the resumed interface to the reference's before command `j`:
+  // player actions in order.
+  struct RestoreAction {
+    enum class Kind { Replay, Inspect, Select } kind = Kind::Replay;
+    std::size_t command = 0;  // Replay: a tap of the script that opened a close-up or a puzzle
+    std::string item;         // Inspect, Select
+    std::string state;        // Inspect: the state to bring the item to (empty: its first)
+  };
+  struct Restore {
+    std::vector<RestoreAction> actions;
+    // Items the reference left in another state than their first: brought
+    // back when the script opens them again.
+    std::map<std::string, std::string> pending;
+    std::string extraSelection;  // selected here, where the clean run had nothing selected
+  };
+
+  // The tap that made `key` of the reference's context what it is before
+  // command `j`: back to where the value began, then to the tap just
+  // before (a settle or a few frames may come between).
+  std::optional<std::size_t> OpenerOf(const ResumeReference& ref, std::size_t j, const std::string& key) const {
+    const platform::Json value = Field(ref.contexts[j], key);
+    std::size_t start = j;
+    while (start > 0 && Field(ref.contexts[start - 1], key) == value) --start;
+    for (std::size_t m = start; m-- > 0 && m + 8 > start;) {
+      const auto* touch = std::get_if<walk::Touch>(&_script.Commands()[m].action);
+      if (touch && touch->kind == walk::TouchKind::Tap) return m;
+    }
+    return std::nullopt;
+  }
+
+  // The tap that did the object action `action` the reference shows as done
+  // before command `j`.
+  std::optional<std::size_t> ActionOpenerOf(const ResumeReference& ref, std::size_t j, const platform::Json& action) const {
+    const auto done = [&](std::size_t i) {
+      const platform::Json actions = Field(ref.contexts[i], "objectActions");
+      return actions.is_array() && std::find(actions.begin(), actions.end(), action) != actions.end();
+    };
+    std::size_t start = j;
+    while (start > 0 && done(start - 1)) --start;
+    for (std::size_t m = start; m-- > 0 && m + 8 > start;) {
+      const auto* touch = std::get_if<walk::Touch>(&_script.Commands()[m].action);
+      if (touch && touch->kind == walk::TouchKind::Tap) return m;
+    }
+    return std::nullopt;
+  }
+
+  static std::string FirstStateOf(const std::string& item) { return item + "a"; }
+
+  // How to get from the resumed interface `now` to the reference's before
+  // command `j`; nullopt when the player's input cannot get there (an item
+  // once selected stays selected until it is used up, a message or a story
+  // cannot be called back).
+  std::optional<Restore> PlanRestore(const ResumeReference& ref, const platform::Json& now, std::size_t j,
+                                     bool allowExtraSelection, int depth = 0) const {
+    using Kind = RestoreAction::Kind;
+    const platform::Json& want = ref.contexts[j];
+    if (depth > 4 || !SameExcept(now, want, false)) return std::nullopt;
+    Restore plan;
+    platform::Json reached = now;
+    if (!Field(now, "gimmick").is_null() && Field(now, "gimmick") != Field(want, "gimmick")) return std::nullopt;
+    const bool gimmickDiffers = !Field(want, "gimmick").is_null() && Field(now, "gimmick") != Field(want, "gimmick");
+    if (gimmickDiffers || Field(now, "room") != Field(want, "room")) {
+      const std::optional<std::size_t> opener = OpenerOf(ref, j, gimmickDiffers ? "gimmick" : "room");
+      if (!opener) return std::nullopt;
+      std::optional<Restore> before = PlanRestore(ref, now, *opener, allowExtraSelection, depth + 1);
+      if (!before) return std::nullopt;
+      plan = std::move(*before);
+      plan.actions.push_back({Kind::Replay, *opener, {}, {}});
+      reached = ref.contexts[*opener];
+    }
+    if (!gimmickDiffers) {
+      // Object actions (a drawer pulled open) are done again with the tap
+      // that did them, where it was done.
+      const platform::Json wantActions = Field(want, "objectActions");
+      const platform::Json hadActions = Field(reached, "objectActions");
+      if (wantActions.is_array()) {
+        for (const auto& action : wantActions) {
+          if (hadActions.is_array() && std::find(hadActions.begin(), hadActions.end(), action) != hadActions.end()) continue;
+          const std::optional<std::size_t> opener = ActionOpenerOf(ref, j, action);
+          if (!opener) return std::nullopt;
+          const platform::Json& at = ref.contexts[*opener];
+          if (Field(at, "room") != Field(want, "room") || !Field(at, "popupItem").is_null() ||
+              !Field(at, "gimmick").is_null()) {
+            return std::nullopt;
+          }
+          plan.actions.push_back({Kind::Replay, *opener, {}, {}});
+        }
+      }
+      if (hadActions.is_array()) {
+        for (const auto& action : hadActions) {
+          if (!wantActions.is_array() || std::find(wantActions.begin(), wantActions.end(), action) == wantActions.end()) {
+            return std::nullopt;
+          }
+        }
+      }
+      std::string selected =
+          Field(reached, "selectedItem").is_string() ? Field(reached, "selectedItem").get<std::string>() : "";
+      std::string inspected;
+      if (Field(want, "popupItem") != Field(reached, "popupItem")) {
+        if (!Field(reached, "popupItem").is_null() || !Field(want, "popupItem").is_string()) return std::nullopt;
+        inspected = Field(want, "popupItem").get<std::string>();
+        const platform::Json state = Field(want, "itemState");
+        plan.actions.push_back({Kind::Inspect, 0, inspected,
+                                state.is_string() && state.get<std::string>() != FirstStateOf(inspected)
+                                    ? state.get<std::string>()
+                                    : std::string()});
+        selected = inspected;
+      }
+      if (Field(want, "selectedItem") != (selected.empty() ? platform::Json(nullptr) : platform::Json(selected))) {
+        if (allowExtraSelection && Field(want, "selectedItem").is_null() && !inspected.empty()) {
+          // Opened from the inventory, the item is selected too, where the
+          // clean run had it open with nothing selected (just picked up). No
+          // tap takes a selection back: it stays until the script selects.
+          plan.extraSelection = inspected;
+        } else {
+          if (!Field(want, "selectedItem").is_string() || !inspected.empty()) return std::nullopt;
+          plan.actions.push_back({Kind::Select, 0, Field(want, "selectedItem").get<std::string>(), {}});
+        }
+      }
+    }
+    const platform::Json states = Field(want, "itemStates");
+    const platform::Json nowStates = Field(now, "itemStates");
+    if (depth == 0 && states.is_object()) {
+      for (const auto& [item, state] : states.items()) {
+        if (!nowStates.is_object() || Field(nowStates, item) != state) plan.pending[item] = state.get<std::string>();
+      }
+      // An item brought to its state on the way needs no more.
+      for (const RestoreAction& action : plan.actions) {
+        if (action.kind == Kind::Inspect && !action.state.empty()) plan.pending.erase(action.item);
+      }
+    }
+    return plan;
+  }
+
+  // The path of a tap in the script that closed a popup (or, with
+  // `message`, moved a message on), as the script's own way to do it.
+  std::optional<std::string> CloserIn(const ResumeReference& ref, const std::string& key) const {
+    const auto& commands = _script.Commands();
+    for (std::size_t m = 0; m + 1 < ref.contexts.size(); ++m) {
+      const auto* touch = std::get_if<walk::Touch>(&commands[m].action);
+      if (!touch || touch->kind != walk::TouchKind::Tap || Field(ref.contexts[m], key).is_null()) continue;
+      if (Field(ref.contexts[m + 1], key) != Field(ref.contexts[m], key)) return touch->path;
+    }
+    return std::nullopt;
+  }
+
+  bool TapPath(const std::string& path) {
+    platform::GameObject* object = _engine.Find(path);
+    if (!object) return Fail("resume: no object at \"" + path + "\"");
+    return Touch(*object, walk::TouchKind::Tap);
+  }
+
+  // Closes a shown message, a tap at a time, as its reader does.
+  bool CloseMessage(const std::optional<std::string>& closer) {
+    for (int taps = 0; taps < 50; ++taps) {
+      StageManager* stage = Stage();
+      if (!stage || stage->CurrentMessageId().empty()) return true;
+      if (!closer) return Fail("resume: a message is shown and the script never closes one");
+      if (!TapPath(*closer) || !Do(walk::Settle{})) return false;
+    }
+    return Fail("resume: the message did not close");
+  }
+
+  // The saves as the game holds them now, to tell a tap that changed progress.
+  platform::Json SavedNow() {
+    platform::Json saves = platform::Json::object();
+    for (const std::string& file : _engine.Saves().FileNames()) {
+      std::optional<platform::Json> entries = _engine.Saves().Entries(file);
+      saves[file] = entries ? std::move(*entries) : platform::Json(nullptr);
+    }
+    return saves;
+  }
+
+  // Brings the item shown in the popup to `state` as a player finds the
+  // way: tapping, one at a time, the touch areas the popup shows, each
+  // message read out, until the state shows. A tap that changes the saved
+  // progress is a failure (the script would see it done twice).
+  bool ExploreItemState(const ResumeReference& ref, const std::string& item, const std::string& state) {
+    const std::optional<std::string> messageCloser = CloserIn(ref, "message");
+    if (!Do(walk::Settle{})) return false;
+    const platform::Json saved = SavedNow();
+    const auto shownState = [&] { return Field(InterfaceContext(_engine), "itemState"); };
+    for (int round = 0; round < 4 && shownState() != platform::Json(state); ++round) {
+      StageManager* stage = Stage();
+      platform::GameObject* panel = stage ? stage->_itemEventsPanel.Get() : nullptr;
+      const platform::Json shown = shownState();
+      platform::GameObject* group =
+          panel && shown.is_string() ? panel->FindPath(item + "_event/" + shown.get<std::string>()) : nullptr;
+      if (!group) return Fail("resume: item \"" + item + "\" shows no touch areas");
+      std::vector<platform::Weak<platform::GameObject>> areas;
+      for (const auto& child : group->Children()) {
+        if (child->ActiveInHierarchy()) areas.emplace_back(child.get());
+      }
+      bool moved = false;
+      for (const auto& area : areas) {
+        std::string problem;
+        if (!area.Get() || !area.Get()->ActiveInHierarchy() || !ScreenPointOf(*area.Get(), problem)) continue;
+        const platform::Json before = shownState();
+        const std::string path = area.Get()->Path();
+        if (!Touch(*area.Get(), walk::TouchKind::Tap) || !Do(walk::Settle{}) || !CloseMessage(messageCloser)) return false;
+        if (SavedNow() != saved) return Fail("resume: tapping \"" + path + "\" changed the saved progress");
+        if (shownState() != before) {
+          moved = true;
+          break;
+        }
+      }
+      if (!moved) break;
+    }
+    if (shownState() == platform::Json(state)) return true;
+    return Fail(fmt::format("resume: item \"{}\" could not be brought to the state \"{}\"", item, state));
+  }
+
+  // A resumed run with an item selected where the clean run had none: the
+  // script's tap that selects that item finds it selected already (a second
+  // tap would open it), so it is not made.
+  bool SelectedAlready(std::size_t i) {
+    const ResumeReference* ref = _script.resumeFrom;
+    if (!ref || _extraSelection.empty() || i + 1 >= ref->contexts.size()) return false;
+    const auto* tap = std::get_if<walk::TapItem>(&_script.Commands()[i].action);
+    const platform::Json& after = ref->contexts[i + 1];
+    if (!tap || tap->itemId != _extraSelection || !Field(ref->contexts[i], "selectedItem").is_null() ||
+        Field(after, "selectedItem") != platform::Json(_extraSelection) || !Field(after, "popupItem").is_null()) {
+      return false;
+    }
+    StageManager* stage = Stage();
+    if (!stage || stage->GetSelectedItemId() != std::optional<std::string>(_extraSelection)) return false;
+    _extraSelection.clear();
+    return true;
+  }
+  // Once the selections agree again (another item selected, the item used
+  // up), nothing is left to make up.
+  void CatchUpSelection(std::size_t next) {
+    const ResumeReference* ref = _script.resumeFrom;
+    if (!ref || _extraSelection.empty() || next >= ref->contexts.size()) return;
+    if (Field(InterfaceContext(_engine), "selectedItem") == Field(ref->contexts[next], "selectedItem")) {
+      _extraSelection.clear();
+    }
+  }
+
+  // A resumed run: an item the reference had left in another state, opened
+  // in the popup where the script expects that state next, is brought to it.
+  bool CatchUpItemState(std::size_t next) {
+    const ResumeReference* ref = _script.resumeFrom;
+    if (!ref || _pending.empty() || next >= ref->contexts.size()) return true;
+    const platform::Json& want = ref->contexts[next];
+    const platform::Json now = InterfaceContext(_engine);
+    const platform::Json popup = Field(now, "popupItem");
+    if (!popup.is_string()) return true;
+    const auto pending = _pending.find(popup.get<std::string>());
+    if (pending == _pending.end() || Field(want, "popupItem") != popup) return true;
+    const std::string state = pending->second;
+    _pending.erase(pending);
+    if (Field(want, "itemState") != platform::Json(state) || Field(now, "itemState") == platform::Json(state)) return true;
+    return ExploreItemState(*ref, popup.get<std::string>(), state);
+  }
+
+  // Done; Abandoned: a tap to play again finds nothing to tap there (what
+  // it opened is gone: a solved puzzle), so this way is given up with no
+  // tap made for it; Failed.
+  enum class Applied { Done, Abandoned, Failed };
+  Applied ApplyRestore(const ResumeReference& ref, const Restore& plan) {
+    const Applied result = ApplyActions(ref, plan);
+    if (result == Applied::Done) {
+      _pending = plan.pending;
+      _extraSelection = plan.extraSelection;
+    }
+    return result;
+  }
+  Applied ApplyActions(const ResumeReference& ref, const Restore& plan) {
+    using Kind = RestoreAction::Kind;
+    constexpr Applied kFailed = Applied::Failed;
+    for (const RestoreAction& action : plan.actions) {
+      switch (action.kind) {
+        case Kind::Replay: {
+          const auto& command = _script.Commands()[action.command];
+          _line = command.line;
+          if (const auto* touch = std::get_if<walk::Touch>(&command.action)) {
+            platform::GameObject* object = _engine.Find(touch->path);
+            std::string problem;
+            if (!object || !object->ActiveInHierarchy() || !ScreenPointOf(*object, problem)) return Applied::Abandoned;
+          }
+          if (!std::visit([this](const auto& a) { return Do(a); }, command.action) || !Do(walk::Settle{})) return kFailed;
+          break;
+        }
+        case Kind::Inspect:
+          // Already open (a way given up before opened it).
+          if (Field(InterfaceContext(_engine), "popupItem") == platform::Json(action.item)) break;
+          if (!Do(walk::TapItem{action.item}) || !Do(walk::TapItem{action.item}) || !Do(walk::Settle{})) return kFailed;
+          if (!action.state.empty() && !ExploreItemState(ref, action.item, action.state)) return kFailed;
+          break;
+        case Kind::Select:
+          if (!Do(walk::TapItem{action.item})) return kFailed;
+          break;
+      }
+    }
+    return Applied::Done;
+  }
+
+  // Where the reference run was when its save folder was state `k`: from
+  // the command after the one that handed commit k to the writer up to the
+  // one that handed commit k + 1 (the commands in between leave the save as
+  // it is), and that last one's own start when both came in one command.
+  std::vector<std::size_t> CandidatesFor(const ResumeReference& ref, std::size_t k) const {
+    const std::size_t n = ref.contexts.size();
+    // The command during which commit `c` was handed; -1: before the script.
+    const auto stepOf = [&](std::uint64_t c) -> long {
+      if (c <= ref.commitsBefore) return -1;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (ref.commitsAfter[i] >= c) return static_cast<long>(i);
+      }
+      return static_cast<long>(n) - 1;
+    };
+    const long a = k == 0 ? -1 : stepOf(k);
+    const long b = k + 1 < ref.digests.size() ? stepOf(k + 1) : static_cast<long>(n) - 1;
+    std::vector<std::size_t> candidates;
+    for (long j = a + 1; j <= b; ++j) candidates.push_back(static_cast<std::size_t>(j));
+    // A command that only waits (or starts a new game) may be played again;
+    // a tap would be the player's action done twice.
+    if (a >= 0 && !std::holds_alternative<walk::Touch>(_script.Commands()[static_cast<std::size_t>(a)].action) &&
+        !std::holds_alternative<walk::TapItem>(_script.Commands()[static_cast<std::size_t>(a)].action)) {
+      candidates.push_back(static_cast<std::size_t>(a));
+    }
+    // Killed inside a chain a tap started (a door swinging open to the
+    // clear) that handed no commit itself: the player taps again.
+    for (long t = a; t >= 0 && t + 8 > a; --t) {
+      const auto& action = _script.Commands()[static_cast<std::size_t>(t)].action;
+      if (std::holds_alternative<walk::TapItem>(action)) break;
+      const auto* touch = std::get_if<walk::Touch>(&action);
+      if (!touch) continue;
+      const std::uint64_t before = t == 0 ? ref.commitsBefore : ref.commitsAfter[static_cast<std::size_t>(t) - 1];
+      if (touch->kind == walk::TouchKind::Tap && ref.commitsAfter[static_cast<std::size_t>(t)] == before &&
+          t != a) {
+        candidates.push_back(static_cast<std::size_t>(t));
+      }
+      break;
+    }
+    if (candidates.empty() && n > 0) candidates.push_back(0);
+    return candidates;
+  }
+
+  int Resume(const ResumeReference& ref) {
+    std::vector<std::size_t> states;
+    for (std::size_t k = 0; k < ref.digests.size(); ++k) {
+      if (ref.digests[k] == _script.resumeDigest) states.push_back(k);
+    }
+    if (states.empty()) {
+      Fail(fmt::format("resume: the save folder (digest {}) is at none of the {} states the walkthrough passes through",
+                       _script.resumeDigest, ref.digests.size()));
+      return 1;
+    }
+    const auto start = [&](std::size_t k, std::size_t j, bool continued) {
+      _out << platform::Json{{"resume", {{"commit", _movedFrom.value_or(k)},
+                                         {"movedTo", _movedFrom ? platform::Json(k) : platform::Json(nullptr)},
+                                         {"commits", ref.digests.size() - 1},
+                                         {"line", _script.Commands()[j].line},
+                                         {"continued", continued}}}}
+                  .dump()
+           << "\n";
+      return RunFrom(j);
+    };
+    // A save from before the stage's own first commit: the title offers no
+    // Continue, the script is played on from the title.
+    platform::Json now = InterfaceContext(_engine);
+    for (auto k = states.rbegin(); k != states.rend(); ++k) {
+      for (const std::size_t j : CandidatesFor(ref, *k)) {
+        // The title and what covers it; a first start's tutorial is the
+        // new game's to close.
+        const platform::Json& want = ref.contexts[j];
+        if (Field(want, "title") == true && Field(now, "title") == true && Field(now, "scene") == Field(want, "scene") &&
+            Field(now, "dialogs") == Field(want, "dialogs")) {
+          return start(*k, j, false);
+        }
+      }
+    }
+    _line = _script.Commands().empty() ? 0 : _script.Commands().front().line;
+    if (!Do(walk::Continue{})) {
+      const std::vector<std::size_t> first = CandidatesFor(ref, states.back());
+      Fail("resume: nor is the title as the script has it here:" + Differences(now, ref.contexts[first.front()]));
+      return 1;
+    }
+    if (!Do(walk::Settle{})) return 1;
+    now = InterfaceContext(_engine);
+    // The game may have moved its saves on by itself as it started (a wrong
+    // code left complete clears itself): then its place is where that is.
+    _engine.Saves().WaitForWriter();
+    std::vector<std::size_t> started;
+    const std::string digest = SaveFolderDigest(_engine.Saves().Folder());
+    for (std::size_t k = 0; k < ref.digests.size(); ++k) {
+      if (ref.digests[k] == digest) started.push_back(k);
+    }
+    if (!started.empty() && started != states) {
+      _movedFrom = states.back();
+      states = started;
+    }
+    // A way that leaves an item selected the clean run had not is the last
+    // resort (a selected item shows touch areas of its own).
+    for (int pass = 0; pass < 2; ++pass) {
+      for (auto k = states.rbegin(); k != states.rend(); ++k) {
+        for (const std::size_t j : CandidatesFor(ref, *k)) {
+          const std::optional<Restore> plan = PlanRestore(ref, now, j, pass == 1);
+          if (!plan) continue;
+          const Applied applied = ApplyRestore(ref, *plan);
+          if (applied == Applied::Failed) return 1;
+          if (applied == Applied::Abandoned) {
+            now = InterfaceContext(_engine);
+            continue;
+          }
+          platform::Json restored = InterfaceContext(_engine);
+          platform::Json wanted = ref.contexts[j];
+          restored.erase("itemStates");  // the pending ones come back when the script opens them
+          wanted.erase("itemStates");
+          if (!_extraSelection.empty() && Field(restored, "selectedItem") == platform::Json(_extraSelection) &&
+              Field(wanted, "selectedItem").is_null()) {
+            restored.erase("selectedItem");
+            wanted.erase("selectedItem");
+          }
+          if (!SameExcept(restored, wanted, true)) {
+            _line = _script.Commands()[j].line;
+            Fail("resume: the interface could not be brought back to what the script expects here:" +
+                 Differences(restored, wanted));
+            return 1;
+          }
+          return start(*k, j, true);
+        }
+      }
+    }
+    const std::vector<std::size_t> last = CandidatesFor(ref, states.back());
+    _line = _script.Commands()[last.front()].line;
+    Fail(fmt::format("resume: the resumed game (after commit {}) shows an interface from which the script cannot go on:{}",
+                     states.back(), Differences(now, ref.contexts[last.front()])));
+    return 1;
+  }
+
   struct Pressed {
     platform::Weak<platform::GameObject> object;
     glm::vec2 point{0.0f};
@@ -553,7 +1033,10 @@ class Runner {
   std::ostream& _out;
   std::ostream& _err;
   int _line = 0;
-  Pressed _pressed;  // the object of the last `press`, and where
+  Pressed _pressed;
+  std::optional<std::size_t> _movedFrom;  // a resume: the state the folder was in before the game moved it on
+  std::map<std::string, std::string> _pending;
+  std::string _extraSelection;  // a resume: selected here, where the clean run had nothing selected  // a resume: item -> the state the script expects it in  // the object of the last `press`, and where
 };
 
 }  // namespace

@@ -472,6 +472,27 @@ TEST_F(SaveStoreTest, SavesOfOneActionAreOneCommit) {
   EXPECT_EQ(FolderNames(), (std::vector<std::string>{"f_other.es3", std::string(kFile)}));
 }
 
+// The hook a kill test stops the process in: once per commit, numbered,
+// after the commit's last step (the journal gone, the folder flushed).
+TEST_F(SaveStoreTest, TheCommittedHookComesAfterTheWholeCommit) {
+  std::vector<std::string> steps;
+  _store = std::make_unique<SaveStore>(_folder, std::make_unique<RecordingIo>(steps));
+  _store->SetCommittedHook([&steps](std::uint64_t committed) { steps.push_back("committed " + std::to_string(committed)); });
+  ASSERT_TRUE(_store->Save("coins", 1, kFile));
+  _store->BeginAction();
+  ASSERT_TRUE(_store->Save("coins", 2, kFile));
+  ASSERT_TRUE(_store->Save("rooms", std::vector<int>{4}, "f_other.es3"));
+  _store->EndAction();
+  ASSERT_TRUE(_store->WaitForWriter());
+  EXPECT_EQ(_store->CommitsHanded(), 2u);
+  const std::vector<std::string> expected = {
+      "write f_system.es3.#.tmp", "rename f_system.es3.#.tmp f_system.es3", "sync", "committed 1",
+      "write f_other.es3.#.tmp", "write f_system.es3.#.tmp", "write kestrova.journal.#.tmp",
+      "rename kestrova.journal.#.tmp kestrova.journal", "sync", "rename f_other.es3.#.tmp f_other.es3",
+      "rename f_system.es3.#.tmp f_system.es3", "sync", "remove kestrova.journal", "sync", "committed 2"};
+  EXPECT_EQ(steps, expected);
+}
+
 struct DamagedCase {
   const char* name;
   std::string content;

@@ -490,6 +490,46 @@ TEST_F(GimmickTest, RestoringDamagedInputSkipsWhatNamesNoElement) {
   EXPECT_EQ(state.Button(0).ValueIndex(), 5);
 }
 
+// A game stopped within the half second before a complete wrong sequence or
+// code clears itself finds that input saved: restored, it clears itself
+// then. Other input stays as saved.
+TEST_F(GimmickTest, RestoredCompleteWrongInputClearsItselfAfterHalfASecond) {
+  struct Case {
+    const char* name;
+    PuzzleKind kind;
+    Input answer;
+    Input saved;
+    Input after;  // the saved input a second later
+  };
+  const Case cases[] = {
+      {"wrong passcode", PuzzleKind::Passcode, {1, 2, 3, 4}, {1, 2, 3, 5}, {}},
+      {"right passcode (an automatic answer)", PuzzleKind::Passcode, {1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}},
+      {"passcode begun", PuzzleKind::Passcode, {1, 2, 3, 4}, {1, 2}, {1, 2}},
+      {"wrong sequence", PuzzleKind::Sequence, {2, 0, 1}, {0, 1, 2}, {}},
+      {"sequence begun", PuzzleKind::Sequence, {2, 0, 1}, {2}, {2}},
+      {"tiles half sorted", PuzzleKind::Sorting, {2, 1, 0}, {1, 0, 2}, {1, 0, 2}},
+      {"dials half turned", PuzzleKind::State, {1, 1, 1}, {1, 0, 0}, {1, 0, 0}},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PuzzleRig rig(stage, c.kind, c.kind == PuzzleKind::Passcode ? 10 : 3, c.answer, {}, {},
+                  "gimmick_restored_" + std::to_string(index++));
+    rig.Open();
+    stage.Manager().CancelGimmickCanvas();
+    for (SaveGimmick& g : stage.Manager().MutableSaveGimmickList()) {
+      if (g.gimmickId == rig.Manager().GimmickId()) g.inputValueList = c.saved;
+    }
+    stage.Manager().SaveProcessForGimmick(false, nullptr);
+    rig.Manager().LoadProcess();
+    stage.Play(0.3f);
+    EXPECT_EQ(rig.SavedInput(), c.saved) << "kept for the half second";
+    stage.Play(0.4f);
+    EXPECT_EQ(rig.SavedInput(), c.after);
+    EXPECT_FALSE(rig.Manager().IsGimmickExecuted());
+  }
+}
+
 // ---- gauge ----
 
 TEST(GimmickGaugeValueTest, IsTheShareOfTheAnswerOrZero) {
