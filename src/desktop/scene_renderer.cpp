@@ -380,6 +380,17 @@ void SceneRenderer::DrawItem(const Item& item) {
   mesh->Draw();
 }
 
+// Leaves the state the interface pass expects after a 3D pass.
+void SceneRenderer::EndPass() {
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  glBindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glUseProgram(0);
+}
+
 void SceneRenderer::WarmUp(const GlTexture& other) {
   if (!_initialized) return;
   const Program& p = *_program;
@@ -418,13 +429,7 @@ void SceneRenderer::WarmUp(const GlTexture& other) {
     }
   }
   glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glFrontFace(GL_CCW);
-  glBindVertexArray(0);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glUseProgram(0);
+  EndPass();
 }
 
 void SceneRenderer::Draw(platform::Engine& engine, const platform::Camera& camera, int width, int height) {
@@ -494,13 +499,7 @@ void SceneRenderer::Draw(platform::Engine& engine, const platform::Camera& camer
     glDepthMask(GL_TRUE);
   }
 
-  glDisable(GL_BLEND);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glFrontFace(GL_CCW);
-  glBindVertexArray(0);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glUseProgram(0);
+  EndPass();
 }
 
 }  // namespace kestrova::desktop

@@ -87,6 +87,7 @@ class SceneRenderer {
 
   void Collect(const platform::GameObject& object, const glm::mat4& parentWorld);
   void DrawItem(const Item& item);
+  void EndPass();
   TextEntry* TextTexture(const platform::TextMesh& mesh);
 
   TextureCache& _textures;

@@ -136,8 +136,9 @@ const GlTexture* UiRenderer::RawTexture(const std::shared_ptr<platform::Texture2
   return &entry.texture;
 }
 
-void UiRenderer::WarmUp(const GlTexture& other) {
-  if (!_gl) return;
+// The state every interface draw runs in; the warm-up uses the same, so the
+// driver builds the code the frame will need.
+void UiRenderer::BeginPass() {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
@@ -146,6 +147,11 @@ void UiRenderer::WarmUp(const GlTexture& other) {
   glUniform2f(_gl->screen, platform::kLogicalScreenWidth, platform::kLogicalScreenHeight);
   glUniform1i(_gl->texture, 0);
   glBindVertexArray(_gl->vao);
+}
+
+void UiRenderer::WarmUp(const GlTexture& other) {
+  if (!_gl) return;
+  BeginPass();
   const float clear[4] = {1.0f, 1.0f, 1.0f, 0.0f};
   for (const GlTexture* texture : {static_cast<const GlTexture*>(&_white), &other}) {
     DrawQuad(0.0f, 0.0f, 1.0f, 1.0f, *texture, clear);
@@ -160,14 +166,7 @@ void UiRenderer::Draw(platform::Engine& engine, glm::ivec2 pixelSize) {
   // Pixels per logical pixel: texts are rasterised at this density.
   const float density = static_cast<float>(pixelSize.y) / platform::kLogicalScreenHeight;
 
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  _gl->shader.Use();
-  glUniform2f(_gl->screen, platform::kLogicalScreenWidth, platform::kLogicalScreenHeight);
-  glUniform1i(_gl->texture, 0);
-  glBindVertexArray(_gl->vao);
+  BeginPass();
 
   // Scrolling containers cut their content at their edges.
   const float pixelsX = static_cast<float>(pixelSize.x) / platform::kLogicalScreenWidth;

@@ -78,6 +78,7 @@ class UiRenderer {
     std::uint64_t version = 0;
   };
 
+  void BeginPass();
   void DrawQuad(float x, float y, float width, float height, const GlTexture& texture, const float color[4]);
   // The text drawn white (tinted when drawn); null when it draws nothing.
   TextEntry* TextTexture(const TextKey& key);
