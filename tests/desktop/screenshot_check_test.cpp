@@ -195,7 +195,11 @@ class StagePicturesTest : public ::testing::Test {
     return rect ? rect->ScreenRect() : platform::UiRect{};
   }
 
-  const std::filesystem::path _folder = std::filesystem::path(KESTROVA_TEST_OUTPUT) / "stage-pictures";
+  // One folder per test: ctest runs the tests of this fixture side by side,
+  // and one test's clean-up must not pull the save folder from under another.
+  const std::filesystem::path _folder =
+      std::filesystem::path(KESTROVA_TEST_OUTPUT) / "stage-pictures" /
+      ::testing::UnitTest::GetInstance()->current_test_info()->name();
   std::unique_ptr<platform::Engine> _engine;
   std::unique_ptr<DesktopApp> _app;
 };
