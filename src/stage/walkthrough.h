@@ -198,9 +198,12 @@ platform::Json InterfaceContext(platform::Engine& engine);
 // The save files of a folder (every regular *.es3 file) by name with their
 // parsed contents, as one canonical text: equal for equal saves, whatever
 // the files' layout. A file that does not parse is taken as its bytes.
-std::string SaveFolderContents(const std::filesystem::path& folder);
+// `adjust`, when given, may change each parsed file first (by file name):
+// the contents of the folder as if that change had been saved.
+using SaveFileAdjustment = std::function<void(const std::string& file, platform::Json& contents)>;
+std::string SaveFolderContents(const std::filesystem::path& folder, const SaveFileAdjustment& adjust = {});
 // A short digest of SaveFolderContents.
-std::string SaveFolderDigest(const std::filesystem::path& folder);
+std::string SaveFolderDigest(const std::filesystem::path& folder, const SaveFileAdjustment& adjust = {});
 
 class Walkthrough {
  public:

@@ -89,7 +89,7 @@ platform::Json InterfaceContext(platform::Engine& engine) {
   return context;
 }
 
-std::string SaveFolderContents(const std::filesystem::path& folder) {
+std::string SaveFolderContents(const std::filesystem::path& folder, const SaveFileAdjustment& adjust) {
   std::error_code error;
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
@@ -104,7 +104,8 @@ std::string SaveFolderContents(const std::filesystem::path& folder) {
   for (const std::filesystem::path& file : files) {
     std::ifstream in(file, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const platform::Json parsed = platform::Json::parse(bytes, nullptr, false);
+    platform::Json parsed = platform::Json::parse(bytes, nullptr, false);
+    if (adjust && !parsed.is_discarded()) adjust(file.filename().string(), parsed);
     contents += file.filename().string() + "\n";
     contents += parsed.is_discarded() ? "unparsed " + bytes : parsed.dump();
     contents += "\n";
@@ -112,10 +113,10 @@ std::string SaveFolderContents(const std::filesystem::path& folder) {
   return contents;
 }
 
-std::string SaveFolderDigest(const std::filesystem::path& folder) {
+std::string SaveFolderDigest(const std::filesystem::path& folder, const SaveFileAdjustment& adjust) {
   // FNV-1a, 64 bits: enough to tell a walkthrough's few hundred states apart.
   std::uint64_t hash = 14695981039346656037ull;
-  for (const unsigned char c : SaveFolderContents(folder)) {
+  for (const unsigned char c : SaveFolderContents(folder, adjust)) {
     hash ^= c;
     hash *= 1099511628211ull;
   }

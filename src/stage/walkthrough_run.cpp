@@ -12,6 +12,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
 
+#include "constants/app_property.h"
 #include "home/home_scene_manager.h"
 #include "home/stage_select_cell_view.h"
 #include "platform/ads.h"
@@ -697,12 +698,16 @@ class Runner {
                                     : std::string()});
         selected = inspected;
       }
+      // The item open in the popup, opened from the inventory here or by a
+      // way given up before.
+      const std::string opened =
+          !inspected.empty() || Field(reached, "popupItem") != platform::Json(selected) ? inspected : selected;
       if (Field(want, "selectedItem") != (selected.empty() ? platform::Json(nullptr) : platform::Json(selected))) {
-        if (allowExtraSelection && Field(want, "selectedItem").is_null() && !inspected.empty()) {
+        if (allowExtraSelection && Field(want, "selectedItem").is_null() && !opened.empty()) {
           // Opened from the inventory, the item is selected too, where the
           // clean run had it open with nothing selected (just picked up). No
           // tap takes a selection back: it stays until the script selects.
-          plan.extraSelection = inspected;
+          plan.extraSelection = opened;
         } else {
           if (!Field(want, "selectedItem").is_string() || !inspected.empty()) return std::nullopt;
           plan.actions.push_back({Kind::Select, 0, Field(want, "selectedItem").get<std::string>(), {}});
@@ -891,18 +896,20 @@ class Runner {
   // the command after the one that handed commit k to the writer up to the
   // one that handed commit k + 1 (the commands in between leave the save as
   // it is), and that last one's own start when both came in one command.
+  // The command during which commit `c` was handed; -1: before the script.
+  static long StepOf(const ResumeReference& ref, std::uint64_t c) {
+    const std::size_t n = ref.contexts.size();
+    if (c <= ref.commitsBefore) return -1;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (ref.commitsAfter[i] >= c) return static_cast<long>(i);
+    }
+    return static_cast<long>(n) - 1;
+  }
+
   std::vector<std::size_t> CandidatesFor(const ResumeReference& ref, std::size_t k) const {
     const std::size_t n = ref.contexts.size();
-    // The command during which commit `c` was handed; -1: before the script.
-    const auto stepOf = [&](std::uint64_t c) -> long {
-      if (c <= ref.commitsBefore) return -1;
-      for (std::size_t i = 0; i < n; ++i) {
-        if (ref.commitsAfter[i] >= c) return static_cast<long>(i);
-      }
-      return static_cast<long>(n) - 1;
-    };
-    const long a = k == 0 ? -1 : stepOf(k);
-    const long b = k + 1 < ref.digests.size() ? stepOf(k + 1) : static_cast<long>(n) - 1;
+    const long a = k == 0 ? -1 : StepOf(ref, k);
+    const long b = k + 1 < ref.digests.size() ? StepOf(ref, k + 1) : static_cast<long>(n) - 1;
     std::vector<std::size_t> candidates;
     for (long j = a + 1; j <= b; ++j) candidates.push_back(static_cast<std::size_t>(j));
     // A command that only waits (or starts a new game) may be played again;
@@ -929,6 +936,49 @@ class Runner {
     return candidates;
   }
 
+  // The tap the clean run made last up to where commit `k` was handed (a
+  // few commands back at most: the chain it started, a door swinging open
+  // to the clear, may have handed commits later).
+  std::optional<std::size_t> LastTapUpTo(const ResumeReference& ref, std::size_t k) const {
+    const long a = k == 0 ? -1 : StepOf(ref, k);
+    for (long t = a; t >= 0 && t + 8 > a; --t) {
+      const auto& action = _script.Commands()[static_cast<std::size_t>(t)].action;
+      if (std::holds_alternative<walk::TapItem>(action)) return std::nullopt;
+      const auto* touch = std::get_if<walk::Touch>(&action);
+      if (touch && touch->kind == walk::TouchKind::Tap) return static_cast<std::size_t>(t);
+    }
+    return std::nullopt;
+  }
+
+  // A resumed game back where the clean run was just before its tap `t`:
+  // the player makes that tap again. Taken only when the tap saves nothing
+  // this time (a clear already earned plays the ending again and earns no
+  // new record); a tap that saves would be the player's action done twice.
+  enum class TappedAgain { Taken, NotHere, Failed };
+  TappedAgain TapAgain(const ResumeReference& ref, std::size_t t, const platform::Json& now) {
+    const std::optional<Restore> plan = PlanRestore(ref, now, t, false);
+    if (!plan || !plan->actions.empty()) return TappedAgain::NotHere;
+    platform::Json restored = now;
+    platform::Json wanted = ref.contexts[t];
+    restored.erase("itemStates");
+    wanted.erase("itemStates");
+    if (!SameExcept(restored, wanted, true)) return TappedAgain::NotHere;
+    const auto& command = _script.Commands()[t];
+    const auto* touch = std::get_if<walk::Touch>(&command.action);
+    platform::GameObject* object = touch ? _engine.Find(touch->path) : nullptr;
+    std::string problem;
+    if (!object || !object->ActiveInHierarchy() || !ScreenPointOf(*object, problem)) return TappedAgain::NotHere;
+    _pending = plan->pending;
+    _line = command.line;
+    const platform::Json saved = SavedNow();
+    if (!Do(*touch)) return TappedAgain::Failed;
+    if (SavedNow() != saved) {
+      Fail("resume: tapping \"" + touch->path + "\" again changed the saved progress");
+      return TappedAgain::Failed;
+    }
+    return TappedAgain::Taken;
+  }
+
   int Resume(const ResumeReference& ref) {
     std::vector<std::size_t> states;
     for (std::size_t k = 0; k < ref.digests.size(); ++k) {
@@ -939,15 +989,26 @@ class Runner {
                        _script.resumeDigest, ref.digests.size()));
       return 1;
     }
-    const auto start = [&](std::size_t k, std::size_t j, bool continued) {
-      _out << platform::Json{{"resume", {{"commit", _movedFrom.value_or(k)},
-                                         {"movedTo", _movedFrom ? platform::Json(k) : platform::Json(nullptr)},
+    // States the folder stands for without being them: k -> the state it is.
+    std::map<std::size_t, std::size_t> standsFor;
+    // `tapped`: command j, a tap, was made again already.
+    const auto start = [&](std::size_t k, std::size_t j, bool continued, bool tapped = false) {
+      const auto stands = standsFor.find(k);
+      const std::optional<std::size_t> from = _movedFrom ? _movedFrom
+                                              : stands != standsFor.end() ? std::optional<std::size_t>(stands->second)
+                                                                          : std::nullopt;
+      _out << platform::Json{{"resume", {{"commit", from.value_or(k)},
+                                         {"movedTo", from ? platform::Json(k) : platform::Json(nullptr)},
                                          {"commits", ref.digests.size() - 1},
                                          {"line", _script.Commands()[j].line},
-                                         {"continued", continued}}}}
+                                         {"continued", continued},
+                                         {"tappedAgain", tapped}}}}
                   .dump()
            << "\n";
-      return RunFrom(j);
+      if (!tapped) return RunFrom(j);
+      if (!CatchUpItemState(j + 1)) return 1;
+      CatchUpSelection(j + 1);
+      return RunFrom(j + 1);
     };
     // A save from before the stage's own first commit: the title offers no
     // Continue, the script is played on from the title.
@@ -983,6 +1044,27 @@ class Runner {
       _movedFrom = states.back();
       states = started;
     }
+    // A stage file that holds no room starts the game in the room it is in
+    // now, as one that saved that room would: the folder stands for the
+    // state that differs from it only by that saved room.
+    if (StageManager* stage = Stage(); stage && stage->GetCurrentRoomId()) {
+      const std::string stageFile = stage->StageFileName();
+      const std::string room = *stage->GetCurrentRoomId();
+      const std::string withRoom =
+          SaveFolderDigest(_engine.Saves().Folder(), [&](const std::string& file, platform::Json& contents) {
+            if (file != stageFile || !contents.contains("entries") || !contents["entries"].is_object()) return;
+            platform::Json& entries = contents["entries"];
+            const std::string key(AppProperty::Define::STR_ROOMS);
+            if (!entries.contains(key)) entries[key] = platform::Json{{"type", "string"}, {"value", room}};
+          });
+      const std::size_t from = states.back();
+      for (std::size_t k = 0; k < ref.digests.size(); ++k) {
+        if (ref.digests[k] != withRoom || std::find(states.begin(), states.end(), k) != states.end()) continue;
+        standsFor[k] = from;
+        states.push_back(k);
+      }
+      std::sort(states.begin(), states.end());
+    }
     // A way that leaves an item selected the clean run had not is the last
     // resort (a selected item shows touch areas of its own).
     for (int pass = 0; pass < 2; ++pass) {
@@ -1014,6 +1096,13 @@ class Runner {
           return start(*k, j, true);
         }
       }
+    }
+    for (auto k = states.rbegin(); k != states.rend(); ++k) {
+      const std::optional<std::size_t> t = LastTapUpTo(ref, *k);
+      if (!t) continue;
+      const TappedAgain tapped = TapAgain(ref, *t, now);
+      if (tapped == TappedAgain::Failed) return 1;
+      if (tapped == TappedAgain::Taken) return start(*k, *t, true, true);
     }
     const std::vector<std::size_t> last = CandidatesFor(ref, states.back());
     _line = _script.Commands()[last.front()].line;
