@@ -892,10 +892,6 @@ class Runner {
     return Applied::Done;
   }
 
-  // Where the reference run was when its save folder was state `k`: from
-  // the command after the one that handed commit k to the writer up to the
-  // one that handed commit k + 1 (the commands in between leave the save as
-  // it is), and that last one's own start when both came in one command.
   // The command during which commit `c` was handed; -1: before the script.
   static long StepOf(const ResumeReference& ref, std::uint64_t c) {
     const std::size_t n = ref.contexts.size();
@@ -906,6 +902,10 @@ class Runner {
     return static_cast<long>(n) - 1;
   }
 
+  // Where the reference run was when its save folder was state `k`: from
+  // the command after the one that handed commit k to the writer up to the
+  // one that handed commit k + 1 (the commands in between leave the save as
+  // it is), and that last one's own start when both came in one command.
   std::vector<std::size_t> CandidatesFor(const ResumeReference& ref, std::size_t k) const {
     const std::size_t n = ref.contexts.size();
     const long a = k == 0 ? -1 : StepOf(ref, k);
@@ -1097,6 +1097,8 @@ class Runner {
         }
       }
     }
+    // No span within reach: the game may stand where the clean run made its
+    // last tap, a tap that saves nothing when made again.
     for (auto k = states.rbegin(); k != states.rend(); ++k) {
       const std::optional<std::size_t> t = LastTapUpTo(ref, *k);
       if (!t) continue;
