@@ -168,7 +168,8 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
   const double perFrame = frames > 0 ? 1000.0 / frames : 0.0;
   out << frames << " frames in " << seconds << " s (" << (seconds > 0.0 ? frames / seconds : 0.0)
       << " per second; per frame " << stats.stepSeconds * perFrame << " ms in the game, "
-      << stats.drawSeconds * perFrame << " ms drawing; " << stats.drawnFrames << " frames drawn)\n";
+      << stats.drawSeconds * perFrame << " ms drawing; " << stats.drawnFrames << " frames drawn; "
+      << stats.catchUpSteps << " still waits stepped after)\n";
   return 0;
 #else
   (void)options;

@@ -157,9 +157,30 @@ void DesktopApp::PlayFrame(float seconds) {
 
 int DesktopApp::Run() {
   using Clock = std::chrono::steady_clock;
+  const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
   Clock::time_point last = Clock::now();
   int frames = 0;
-  while (HandleEvents()) {
+  double framePeriod = 1.0 / 60.0;
+  bool waitedIdle = false;
+  for (;;) {
+    if (waitedIdle) {
+      // Nothing needed time while the loop waited, so the frames it left
+      // out, stepped in one, leave the game where they would have one by
+      // one; stepped before the events are read, they leave the frame that
+      // takes the input an ordinary one. The totals of game time are those
+      // of a loop that never waited.
+      waitedIdle = false;
+      const Clock::time_point now = Clock::now();
+      const double behind = std::min(seconds(now - last) - framePeriod,
+                                     static_cast<double>(_options.idleWaitSeconds + _options.maxFrameSeconds));
+      if (behind > 0.0) {
+        _engine.Step(static_cast<float>(behind));
+        last += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(behind));
+        ++_stats.catchUpSteps;
+        _stats.stepSeconds += seconds(Clock::now() - now);
+      }
+    }
+    if (!HandleEvents()) break;
     const Clock::time_point now = Clock::now();
     float delta = std::chrono::duration<float>(now - last).count();
     last = now;
@@ -169,8 +190,8 @@ int DesktopApp::Run() {
     _engine.Step(delta);
     const Clock::time_point stepped = Clock::now();
     const bool drew = RenderIfChanged();
-    _stats.stepSeconds += std::chrono::duration<double>(stepped - now).count();
-    _stats.drawSeconds += std::chrono::duration<double>(Clock::now() - stepped).count();
+    _stats.stepSeconds += seconds(stepped - now);
+    _stats.drawSeconds += seconds(Clock::now() - stepped);
     ++_stats.frames;
     ++frames;
     if (drew && _stats.drawnFrames == 1 && _options.onFirstFrame) _options.onFirstFrame();
@@ -182,8 +203,28 @@ int DesktopApp::Run() {
     const int rate = _engine.Time().targetFrameRate;
     if (drew && (_window->HasVSync() || rate <= 0)) continue;
     const int target = rate > 0 ? rate : 60;
-    const Clock::time_point due =
-        now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+    framePeriod = 1.0 / target;
+    // A still picture with nothing that needs time: no frame would change
+    // anything until an event comes, so wait for one (a while at most).
+    double waitFor = framePeriod;
+    if (!drew && !_redrawRequested && _options.idleWaitSeconds > framePeriod) {
+      const platform::Engine::FrameTimeNeed need = _engine.NeedsFrameTime();
+      if (!need) {
+        waitFor = _options.idleWaitSeconds;
+        waitedIdle = true;
+      }
+      // What keeps a still picture stepping, each time it changes.
+      if (need.component != _lastNeed.component || need.reason != _lastNeed.reason) {
+        _lastNeed = need;
+        if (need.component != nullptr) {
+          KLOG_DEBUG("desktop", "still picture, frames needed by {} on \"{}\"", need.component->TypeName(),
+                     need.component->GetGameObject().Path());
+        } else {
+          KLOG_DEBUG("desktop", "still picture, frames needed for {}", need.reason ? need.reason : "nothing");
+        }
+      }
+    }
+    const Clock::time_point due = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(waitFor));
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
     if (wait > 0) _window->WaitForEvent(static_cast<int>(wait));
   }

@@ -448,6 +448,14 @@ std::optional<SdlAudioBackend::VoiceState> SdlAudioBackend::Voice(VoiceId voice)
   return state;
 }
 
+bool SdlAudioBackend::NeedsFrameTime() const {
+  if (_opening.joinable()) return true;
+  return std::ranges::any_of(_voices, [](const auto& entry) {
+    const VoiceState& v = entry.second.state;
+    return !v.paused && !v.loop;
+  });
+}
+
 void SdlAudioBackend::Update(const platform::FrameTime& time) {
   FinishOpening();
   const float elapsed = std::max(time.unscaledDeltaTime, 0.0f);

@@ -170,6 +170,10 @@ class SdlAudioBackend final : public platform::AudioBackend {
   std::size_t LiveVoiceCount() const { return _voices.size(); }
   std::optional<VoiceState> Voice(VoiceId voice) const;
 
+  // A device still opening, or a voice that ends, is seen to by a frame;
+  // looping and paused voices only keep their clocks.
+  bool NeedsFrameTime() const override;
+
  protected:
   // Advances the voices' clocks and forgets the ones that ended.
   void Update(const platform::FrameTime& time) override;
