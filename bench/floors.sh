@@ -21,6 +21,8 @@ kestrova="$build/app/kestrova"
 packages="$(ls -d "$build"/packages 2>/dev/null || true)"
 work="$(mktemp -d)"
 trap 'kill "${xvfb:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+# The machine's load at the start and the end: the figures follow it.
+cut -d' ' -f1-3 /proc/loadavg > "$work/load-start"
 
 "$bench" --benchmark_filter='BM_EmptyEngineFrame|BM_StageIdleFrame|BM_SaveSystemRecord|BM_StageTapKeyEvent' \
   --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
@@ -111,5 +113,9 @@ print(f"|{'-'*58}|{'-'*14}|{'-'*34}|{'-'*9}|")
 for name, value, fl, ratio in rows:
     print(f"| {name:<56} | {value:>12} | {fl:>32} | {ratio:>6.2f}x |")
 print(f"(CPU in % of one core; medians of 5 benchmark repetitions, 3 window runs; "
-      f"window runs: {', '.join(f'{c:.2f}' for c in cpus)} % / floor {', '.join(f'{c:.2f}' for c in floor_cpus)} %)")
+      f"window runs: {', '.join(f'{c:.2f}' for c in cpus)} % / floor {', '.join(f'{c:.2f}' for c in floor_cpus)} %; "
+      f"cold starts: {', '.join(f'{s:.0f}' for s in starts)} ms / floor {', '.join(f'{s:.0f}' for s in floor_starts)} ms)")
+load_start = open(os.path.join(work, "load-start")).read().split()
+load_end = open("/proc/loadavg").read().split()[:3]
+print(f"(load average at the start {' '.join(load_start)}, at the end {' '.join(load_end)}, on {os.cpu_count()} cores)")
 PY
