@@ -28,8 +28,15 @@ DesktopApp::~DesktopApp() {
 
 std::unique_ptr<DesktopApp> DesktopApp::Create(platform::Engine& engine, DesktopOptions options, WindowError& error) {
   std::unique_ptr<DesktopApp> app(new DesktopApp(engine, std::move(options)));
+  // Where the window's start goes, at debug level (--verbose).
+  const auto began = std::chrono::steady_clock::now();
+  const auto stamp = [began](const char* what) {
+    KLOG_DEBUG("desktop", "start-up: {} after {:.1f} ms", what,
+               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+  };
   app->_window = Window::Create(app->_options.window, error);
   if (!app->_window) return nullptr;
+  stamp("window and GL context made");
 
   app->_text = std::make_unique<TextRenderer>();
   std::string textError;
@@ -37,6 +44,7 @@ std::unique_ptr<DesktopApp> DesktopApp::Create(platform::Engine& engine, Desktop
     KLOG_WARN("desktop", "texts are not drawn: {}", textError);
     app->_text.reset();
   }
+  stamp("font opened");
   app->_renderer = std::make_unique<FrameRenderer>(engine, app->_text.get());
   std::string drawError;
   if (!app->_renderer->Initialize(drawError)) {
@@ -44,6 +52,7 @@ std::unique_ptr<DesktopApp> DesktopApp::Create(platform::Engine& engine, Desktop
     error.message = "cannot start drawing: " + drawError;
     return nullptr;
   }
+  stamp("renderers built");
   if (app->_options.warmUp) app->WarmUp();
   if (app->_options.mainCamera) app->_renderer->SetMainCamera(app->_options.mainCamera);
   return app;
@@ -95,18 +104,28 @@ bool DesktopApp::HandleEvents() {
 }
 
 void DesktopApp::Render() {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point began = Clock::now();
   _redrawRequested = false;
   _drawnDigest = _digest.Compute(_engine);
   ++_stats.drawnFrames;
   const glm::ivec2 drawable = _window->DrawableSize();
   const PixelRect box = FitLetterbox(drawable);
+  const Clock::time_point digested = Clock::now();
   if (box.width > 0 && box.height > 0) {
     _renderer->Draw({box.width, box.height});
   } else {
     _renderer->Draw();  // a minimised window: keep the logical picture current
   }
+  const Clock::time_point drawn = Clock::now();
   _renderer->Present(drawable);
   _window->Swap();
+  if (_stats.drawnFrames == 1) {
+    // Where the first picture's time goes, at debug level (--verbose).
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    KLOG_DEBUG("desktop", "start-up: first picture: digest {:.1f} ms, drawing {:.1f} ms, copy and swap {:.1f} ms",
+               ms(digested - began), ms(drawn - digested), ms(Clock::now() - drawn));
+  }
   if (_screenshotRequested) {
     _screenshotRequested = false;
     const std::filesystem::path file = NextScreenshotPath();
