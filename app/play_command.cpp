@@ -10,6 +10,7 @@
 #include "game_components.h"
 #include "platform/device.h"
 #include "platform/engine.h"
+#include "platform/http_client.h"
 #include "platform/log.h"
 #include "platform/save_store.h"
 #include "platform/scene3d.h"
@@ -65,6 +66,12 @@ const platform::Camera* StageMainCamera(platform::Engine& engine) {
 
 int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) {
 #if KESTROVA_HAS_DESKTOP
+  // Where the start-up's time goes, at debug level (--verbose).
+  const auto began = std::chrono::steady_clock::now();
+  const auto stamp = [began](const char* what) {
+    KLOG_DEBUG("play", "start-up: {} at {:.1f} ms", what,
+               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+  };
   std::unique_ptr<platform::DeviceInfo> device =
       MakeDevice(options.deviceLanguage, ParseNetworkOption(options.network));
   platform::Engine engine(
@@ -99,9 +106,20 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
   };
   desktopOptions.mainCamera = [&engine] { return StageMainCamera(engine); };
   desktopOptions.warmUp = false;  // below, while the scene loads
-  desktopOptions.onFirstFrame = [&out] { out << "first frame drawn" << std::endl; };
+  // The sound device opens once the first picture is shown, so its opening
+  // takes nothing from the start-up (the sounds started before keep their
+  // clocks), and the HTTP library loads beside the game.
+  desktop::SdlAudioBackend* audioBackend = nullptr;
+  desktopOptions.onFirstFrame = [&out, &audioBackend, &engine, &stamp] {
+    out << "first frame drawn" << std::endl;
+    stamp("first frame drawn");
+    if (audioBackend != nullptr) audioBackend->StartOpening();
+    engine.Http().Preload();
+  };
   desktop::WindowError windowError;
+  stamp("records opened");
   std::unique_ptr<desktop::DesktopApp> app = desktop::DesktopApp::Create(engine, desktopOptions, windowError);
+  stamp("window and renderers made");
   if (!app && scripts && windowError.failure == desktop::WindowFailure::NoDisplay) {
     desktopOptions.window.offscreen = true;
     desktopOptions.window.vsync = false;
@@ -125,11 +143,15 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
     if (!options.soundsFolder.empty()) {
       desktop::SdlAudioSettings audio{options.soundsFolder};
       audio.openInBackground = true;  // a missing or slow device never holds up the window
-      engine.SetAudioBackend(std::make_unique<desktop::SdlAudioBackend>(audio));
+      audio.deferOpen = true;
+      auto backend = std::make_unique<desktop::SdlAudioBackend>(audio);
+      audioBackend = backend.get();
+      engine.SetAudioBackend(std::move(backend));
     }
     CreateFirstStartRecords(engine);
     StartAdsWithoutSplash(engine, options.sceneName);
     loaded = engine.LoadScene(options.sceneName);
+    stamp("scene loaded (helper thread)");
     if (!loaded || scripts) return;
     // The scene starts (Start of every component) on its first frame. A
     // stage with a title opens on it and the player chooses; one without
@@ -140,7 +162,9 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
     }
   });
   app->WarmUp();
+  stamp("warm-up done");
   loader.join();
+  stamp("scene started");
   if (!loaded) {
     for (const auto& e : engine.LastSceneErrors()) err << e << "\n";
     return 1;
@@ -148,6 +172,7 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
   if (scripts) {
     // The scripts decide how the stage starts (new-game or continue, the
     // title's buttons).
+    if (audioBackend != nullptr) audioBackend->StartOpening();
     WindowDriver driver(*app);
     app->PlayFrame(scripts->front().frameDelta);  // the scene's first frame starts it
     for (const Walkthrough& script : *scripts) {
@@ -168,7 +193,8 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
   const double perFrame = frames > 0 ? 1000.0 / frames : 0.0;
   out << frames << " frames in " << seconds << " s (" << (seconds > 0.0 ? frames / seconds : 0.0)
       << " per second; per frame " << stats.stepSeconds * perFrame << " ms in the game, "
-      << stats.drawSeconds * perFrame << " ms drawing; " << stats.drawnFrames << " frames drawn)\n";
+      << stats.drawSeconds * perFrame << " ms drawing; " << stats.drawnFrames << " frames drawn; "
+      << stats.catchUpSteps << " still waits stepped after)\n";
   return 0;
 #else
   (void)options;

@@ -7,7 +7,8 @@
 #   - the window's CPU over 5 s on a still room (K01_Atelier's title) against
 #     an empty SDL window waiting for events;
 #   - cold start to the first drawn frame (sounds on, SDL's dummy audio
-#     driver, i.e. no sound card) against an empty SDL window with one draw.
+#     driver, i.e. no sound card) against an empty SDL window with one draw,
+#     through `kestrova play` and with kestrova-desktop started straight.
 # The benchmarks are interleaved at random and repeated; the window figures
 # alternate game and floor. Needs a release build and Xvfb, which it starts
 # on display :57 or on $KESTROVA_BENCH_DISPLAY (a free one, e.g. :72).
@@ -21,6 +22,8 @@ kestrova="$build/app/kestrova"
 packages="$(ls -d "$build"/packages 2>/dev/null || true)"
 work="$(mktemp -d)"
 trap 'kill "${xvfb:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+# The machine's load at the start and the end: the figures follow it.
+cut -d' ' -f1-3 /proc/loadavg > "$work/load-start"
 
 "$bench" --benchmark_filter='BM_EmptyEngineFrame|BM_StageIdleFrame|BM_SaveSystemRecord|BM_StageTapKeyEvent' \
   --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
@@ -42,8 +45,8 @@ def cpu_seconds(pid):
     fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / tick
 
-def game(save):
-    cmd = [kestrova, "play", "--content", content, "--save", save, "--scene", "K01_Atelier",
+def game(save, executable=kestrova):
+    cmd = [executable, "play", "--content", content, "--save", save, "--scene", "K01_Atelier",
            "--device-language", "English", "--sounds", os.path.join(work, "sounds")]
     if packages:
         cmd += ["--packages", packages]
@@ -72,12 +75,18 @@ def stop(p):
     except subprocess.TimeoutExpired:
         p.kill()
 
-starts, floor_starts, cpus, floor_cpus = [], [], [], []
+starts, floor_starts, cpus, floor_cpus, direct_starts = [], [], [], [], []
+desktop = os.path.join(os.path.dirname(kestrova), "kestrova-desktop")
 for i in range(3):
     p, ms = launch(game(os.path.join(work, f"save{i}")))
     starts.append(ms)
     cpus.append(idle_cpu(p))
     stop(p)
+    # The window's executable started straight, without kestrova's hand-over.
+    if os.path.exists(desktop):
+        p, ms = launch(game(os.path.join(work, f"direct{i}"), desktop))
+        direct_starts.append(ms)
+        stop(p)
     p, ms = launch([floor, "--seconds", "30"])
     floor_starts.append(ms)
     floor_cpus.append(idle_cpu(p))
@@ -106,10 +115,17 @@ cpu, fcpu = statistics.median(cpus), statistics.median(floor_cpus)
 rows.append(("window idle CPU, still room", f"{cpu:.2f} %", f"{fcpu:.2f} % (empty SDL window)", cpu / fcpu if fcpu > 0 else float("inf")))
 s, fs = statistics.median(starts), statistics.median(floor_starts)
 rows.append(("cold start to first frame", f"{s:.0f} ms", f"{fs:.0f} ms (empty SDL window)", s / fs))
+if direct_starts:
+    d = statistics.median(direct_starts)
+    rows.append(("cold start, kestrova-desktop play started straight", f"{d:.0f} ms", f"{fs:.0f} ms (empty SDL window)", d / fs))
 print(f"| {'measure':<56} | {'value':>12} | {'floor':>32} | {'ratio':>7} |")
 print(f"|{'-'*58}|{'-'*14}|{'-'*34}|{'-'*9}|")
 for name, value, fl, ratio in rows:
     print(f"| {name:<56} | {value:>12} | {fl:>32} | {ratio:>6.2f}x |")
 print(f"(CPU in % of one core; medians of 5 benchmark repetitions, 3 window runs; "
-      f"window runs: {', '.join(f'{c:.2f}' for c in cpus)} % / floor {', '.join(f'{c:.2f}' for c in floor_cpus)} %)")
+      f"window runs: {', '.join(f'{c:.2f}' for c in cpus)} % / floor {', '.join(f'{c:.2f}' for c in floor_cpus)} %; "
+      f"cold starts: {', '.join(f'{s:.0f}' for s in starts)} ms / floor {', '.join(f'{s:.0f}' for s in floor_starts)} ms)")
+load_start = open(os.path.join(work, "load-start")).read().split()
+load_end = open("/proc/loadavg").read().split()[:3]
+print(f"(load average at the start {' '.join(load_start)}, at the end {' '.join(load_end)}, on {os.cpu_count()} cores)")
 PY

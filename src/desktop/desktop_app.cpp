@@ -28,8 +28,15 @@ DesktopApp::~DesktopApp() {
 
 std::unique_ptr<DesktopApp> DesktopApp::Create(platform::Engine& engine, DesktopOptions options, WindowError& error) {
   std::unique_ptr<DesktopApp> app(new DesktopApp(engine, std::move(options)));
+  // Where the window's start goes, at debug level (--verbose).
+  const auto began = std::chrono::steady_clock::now();
+  const auto stamp = [began](const char* what) {
+    KLOG_DEBUG("desktop", "start-up: {} after {:.1f} ms", what,
+               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+  };
   app->_window = Window::Create(app->_options.window, error);
   if (!app->_window) return nullptr;
+  stamp("window and GL context made");
 
   app->_text = std::make_unique<TextRenderer>();
   std::string textError;
@@ -37,6 +44,7 @@ std::unique_ptr<DesktopApp> DesktopApp::Create(platform::Engine& engine, Desktop
     KLOG_WARN("desktop", "texts are not drawn: {}", textError);
     app->_text.reset();
   }
+  stamp("font opened");
   app->_renderer = std::make_unique<FrameRenderer>(engine, app->_text.get());
   std::string drawError;
   if (!app->_renderer->Initialize(drawError)) {
@@ -44,6 +52,7 @@ std::unique_ptr<DesktopApp> DesktopApp::Create(platform::Engine& engine, Desktop
     error.message = "cannot start drawing: " + drawError;
     return nullptr;
   }
+  stamp("renderers built");
   if (app->_options.warmUp) app->WarmUp();
   if (app->_options.mainCamera) app->_renderer->SetMainCamera(app->_options.mainCamera);
   return app;
@@ -95,18 +104,28 @@ bool DesktopApp::HandleEvents() {
 }
 
 void DesktopApp::Render() {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point began = Clock::now();
   _redrawRequested = false;
   _drawnDigest = _digest.Compute(_engine);
   ++_stats.drawnFrames;
   const glm::ivec2 drawable = _window->DrawableSize();
   const PixelRect box = FitLetterbox(drawable);
+  const Clock::time_point digested = Clock::now();
   if (box.width > 0 && box.height > 0) {
     _renderer->Draw({box.width, box.height});
   } else {
     _renderer->Draw();  // a minimised window: keep the logical picture current
   }
+  const Clock::time_point drawn = Clock::now();
   _renderer->Present(drawable);
   _window->Swap();
+  if (_stats.drawnFrames == 1) {
+    // Where the first picture's time goes, at debug level (--verbose).
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    KLOG_DEBUG("desktop", "start-up: first picture: digest {:.1f} ms, drawing {:.1f} ms, copy and swap {:.1f} ms",
+               ms(digested - began), ms(drawn - digested), ms(Clock::now() - drawn));
+  }
   if (_screenshotRequested) {
     _screenshotRequested = false;
     const std::filesystem::path file = NextScreenshotPath();
@@ -157,9 +176,30 @@ void DesktopApp::PlayFrame(float seconds) {
 
 int DesktopApp::Run() {
   using Clock = std::chrono::steady_clock;
+  const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
   Clock::time_point last = Clock::now();
   int frames = 0;
-  while (HandleEvents()) {
+  double framePeriod = 1.0 / 60.0;
+  bool waitedIdle = false;
+  for (;;) {
+    if (waitedIdle) {
+      // Nothing needed time while the loop waited, so the frames it left
+      // out, stepped in one, leave the game where they would have one by
+      // one; stepped before the events are read, they leave the frame that
+      // takes the input an ordinary one. The totals of game time are those
+      // of a loop that never waited.
+      waitedIdle = false;
+      const Clock::time_point now = Clock::now();
+      const double behind = std::min(seconds(now - last) - framePeriod,
+                                     static_cast<double>(_options.idleWaitSeconds + _options.maxFrameSeconds));
+      if (behind > 0.0) {
+        _engine.Step(static_cast<float>(behind));
+        last += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(behind));
+        ++_stats.catchUpSteps;
+        _stats.stepSeconds += seconds(Clock::now() - now);
+      }
+    }
+    if (!HandleEvents()) break;
     const Clock::time_point now = Clock::now();
     float delta = std::chrono::duration<float>(now - last).count();
     last = now;
@@ -169,8 +209,8 @@ int DesktopApp::Run() {
     _engine.Step(delta);
     const Clock::time_point stepped = Clock::now();
     const bool drew = RenderIfChanged();
-    _stats.stepSeconds += std::chrono::duration<double>(stepped - now).count();
-    _stats.drawSeconds += std::chrono::duration<double>(Clock::now() - stepped).count();
+    _stats.stepSeconds += seconds(stepped - now);
+    _stats.drawSeconds += seconds(Clock::now() - stepped);
     ++_stats.frames;
     ++frames;
     if (drew && _stats.drawnFrames == 1 && _options.onFirstFrame) _options.onFirstFrame();
@@ -182,8 +222,28 @@ int DesktopApp::Run() {
     const int rate = _engine.Time().targetFrameRate;
     if (drew && (_window->HasVSync() || rate <= 0)) continue;
     const int target = rate > 0 ? rate : 60;
-    const Clock::time_point due =
-        now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+    framePeriod = 1.0 / target;
+    // A still picture with nothing that needs time: no frame would change
+    // anything until an event comes, so wait for one (a while at most).
+    double waitFor = framePeriod;
+    if (!drew && !_redrawRequested && _options.idleWaitSeconds > framePeriod) {
+      const platform::Engine::FrameTimeNeed need = _engine.NeedsFrameTime();
+      if (!need) {
+        waitFor = _options.idleWaitSeconds;
+        waitedIdle = true;
+      }
+      // What keeps a still picture stepping, each time it changes.
+      if (need.component != _lastNeed.component || need.reason != _lastNeed.reason) {
+        _lastNeed = need;
+        if (need.component != nullptr) {
+          KLOG_DEBUG("desktop", "still picture, frames needed by {} on \"{}\"", need.component->TypeName(),
+                     need.component->GetGameObject().Path());
+        } else {
+          KLOG_DEBUG("desktop", "still picture, frames needed for {}", need.reason ? need.reason : "nothing");
+        }
+      }
+    }
+    const Clock::time_point due = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(waitFor));
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
     if (wait > 0) _window->WaitForEvent(static_cast<int>(wait));
   }

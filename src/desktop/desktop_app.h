@@ -15,6 +15,7 @@
 #include <glm/vec2.hpp>
 
 #include "desktop/window.h"
+#include "platform/engine.h"
 #include "platform/picture_digest.h"
 
 namespace kestrova::platform {
@@ -44,6 +45,11 @@ struct DesktopOptions {
   // The longest step one frame may push, in seconds, so a stall (a dragged
   // window, a debugger) does not leap the game forward.
   float maxFrameSeconds = 0.1f;
+  // How long the frame loop may wait for an event after a frame that drew
+  // nothing while nothing in the game needs time (Engine::NeedsFrameTime):
+  // the frames it leaves out are stepped in one step when it wakes, before
+  // the events are read. At most one frame's time: it never waits longer.
+  float idleWaitSeconds = 0.5f;
   // Create readies the driver's code for every draw (FrameRenderer::WarmUp);
   // off: the caller calls WarmUp itself (while it loads the scene, say).
   bool warmUp = true;
@@ -53,6 +59,9 @@ struct DesktopOptions {
 struct FrameStats {
   int frames = 0;
   int drawnFrames = 0;  // frames whose picture changed (the others are not drawn)
+  // Steps of the time a still game waited through, each after a wait longer
+  // than a frame (not counted in `frames`).
+  int catchUpSteps = 0;
   double stepSeconds = 0.0;  // inside Engine::Step
   double drawSeconds = 0.0;  // drawing, presenting and swapping
 };
@@ -92,8 +101,10 @@ class DesktopApp {
 
   // The frame loop: events, a step of real time, a picture when something
   // visible changed, until the window closes (or maxFrames). Between frames
-  // it sleeps until the next one is due or an event comes. Returns the
-  // number of frames played.
+  // it sleeps until the next one is due or an event comes; after a still
+  // frame with nothing that needs time, up to idleWaitSeconds, and then
+  // steps the time it waited through before it reads the events. Returns
+  // the number of frames played (catch-up steps apart).
   int Run();
 
   // Draws when the picture would differ from the last one drawn: the
@@ -124,6 +135,7 @@ class DesktopApp {
   bool _screenshotRequested = false;
   bool _redrawRequested = true;  // nothing drawn yet
   platform::PictureDigest _digest;
+  platform::Engine::FrameTimeNeed _lastNeed;  // what the last still frame waited on (logged when it changes)
   std::uint64_t _drawnDigest = 0;
   int _screenshotCount = 0;
   FrameStats _stats;

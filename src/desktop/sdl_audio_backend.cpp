@@ -7,12 +7,67 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+
+#include <dlfcn.h>
 
 #include "platform/log.h"
 
 namespace kestrova::desktop {
 
 namespace {
+
+// SDL_mixer, its decoders and what they bring (a third of the window's
+// libraries) are loaded where the device is first opened, on the opening
+// thread once the window shows its first picture, not by the start of the
+// program: the table of its calls, filled once per process.
+struct MixerCalls {
+  int (*init)(int);
+  void (*quit)();
+  int (*openAudioDevice)(int, Uint16, int, int, const char*, int);
+  int (*querySpec)(int*, Uint16*, int*);
+  void (*hookMusic)(void (*)(void*, Uint8*, int), void*);
+  void (*closeAudio)();
+  Mix_Chunk* (*loadWavRw)(SDL_RWops*, int);
+  void (*freeChunk)(Mix_Chunk*);
+};
+
+// The loaded library's calls, or null with `error` saying why not. Safe
+// from any thread; the library stays loaded to the process's end.
+const MixerCalls* Mixer(std::string* error = nullptr) {
+  static std::once_flag once;
+  static MixerCalls calls{};
+  static const MixerCalls* loaded = nullptr;
+  static std::string problem;
+  std::call_once(once, [] {
+    void* library = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      const char* why = dlerror();
+      problem = std::string("SDL_mixer cannot be loaded: ") + (why ? why : "libSDL2_mixer-2.0.so.0");
+      return;
+    }
+    bool complete = true;
+    const auto find = [&]<class F>(F& call, const char* name) {
+      call = reinterpret_cast<F>(dlsym(library, name));
+      if (call == nullptr) complete = false;
+    };
+    find(calls.init, "Mix_Init");
+    find(calls.quit, "Mix_Quit");
+    find(calls.openAudioDevice, "Mix_OpenAudioDevice");
+    find(calls.querySpec, "Mix_QuerySpec");
+    find(calls.hookMusic, "Mix_HookMusic");
+    find(calls.closeAudio, "Mix_CloseAudio");
+    find(calls.loadWavRw, "Mix_LoadWAV_RW");
+    find(calls.freeChunk, "Mix_FreeChunk");
+    if (!complete) {
+      problem = "SDL_mixer lacks calls this program uses";
+      return;
+    }
+    loaded = &calls;
+  });
+  if (loaded == nullptr && error != nullptr) *error = problem;
+  return loaded;
+}
 
 constexpr std::string_view kLog = "audio";
 
@@ -225,13 +280,8 @@ SdlAudioBackend::SdlAudioBackend(SdlAudioSettings settings) : _settings(std::mov
   if (!_settings.openDevice) {
     _deviceError = "no device was asked for";
   } else if (_settings.openInBackground) {
-    _opening = std::thread([this] {
-      _openedOk = OpenDevice(_openedRate, _openedChannels);
-      // A failed open is wound down here too: quitting SDL's audio waits
-      // for its thread.
-      if (!_openedOk) CloseDevice();
-      _openingDone.store(true, std::memory_order_release);
-    });
+    _openDeferred = true;
+    if (!_settings.deferOpen) StartOpening();
   } else {
     int rate = 0;
     int channels = 0;
@@ -247,6 +297,18 @@ SdlAudioBackend::SdlAudioBackend(SdlAudioSettings settings) : _settings(std::mov
 SdlAudioBackend::~SdlAudioBackend() {
   if (_opening.joinable()) _opening.join();
   CloseDevice();
+}
+
+void SdlAudioBackend::StartOpening() {
+  if (!_openDeferred) return;
+  _openDeferred = false;
+  _opening = std::thread([this] {
+    _openedOk = OpenDevice(_openedRate, _openedChannels);
+    // A failed open is wound down here too: quitting SDL's audio waits
+    // for its thread.
+    if (!_openedOk) CloseDevice();
+    _openingDone.store(true, std::memory_order_release);
+  });
 }
 
 void SdlAudioBackend::FinishOpening() {
@@ -265,21 +327,23 @@ bool SdlAudioBackend::OpenDevice(int& rate, int& channels) {
     return false;
   }
   _audioInitialized = true;
+  const MixerCalls* mix = Mixer(&_deviceError);
+  if (mix == nullptr) return false;
   Uint16 format = 0;
-  if (Mix_QuerySpec(&rate, &format, &channels) != 0) {
+  if (mix->querySpec(&rate, &format, &channels) != 0) {
     // The mixer has one music hook, and somebody else holds the device.
     _deviceError = "the audio device is already in use by another output";
     return false;
   }
-  Mix_Init(MIX_INIT_OGG);  // WAV needs nothing; without Ogg support those files fail to decode
+  mix->init(MIX_INIT_OGG);  // WAV needs nothing; without Ogg support those files fail to decode
   _mixInitialized = true;
-  if (Mix_OpenAudioDevice(_settings.frequency, AUDIO_F32SYS, 2, std::max(_settings.bufferFrames, 64), nullptr,
+  if (mix->openAudioDevice(_settings.frequency, AUDIO_F32SYS, 2, std::max(_settings.bufferFrames, 64), nullptr,
                           SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
     _deviceError = std::string("SDL_mixer: ") + Mix_GetError();
     return false;
   }
   _mixerOpened = true;
-  if (Mix_QuerySpec(&rate, &format, &channels) == 0 || format != AUDIO_F32SYS || channels <= 0 || rate <= 0) {
+  if (mix->querySpec(&rate, &format, &channels) == 0 || format != AUDIO_F32SYS || channels <= 0 || rate <= 0) {
     _deviceError = "the device did not take 32-bit float samples";
     return false;
   }
@@ -297,22 +361,22 @@ void SdlAudioBackend::AttachMixer(int rate, int channels) {
       if (v.paused) _mixer->SetPaused(id, true);
     }
   }
-  Mix_HookMusic(&SdlAudioBackend::MixCallback, this);
+  Mixer()->hookMusic(&SdlAudioBackend::MixCallback, this);
   KLOG_INFO(kLog, "audio device \"{}\": {} Hz, {} channels", SDL_GetCurrentAudioDriver(), rate, channels);
 }
 
 void SdlAudioBackend::CloseDevice() {
   if (_mixer) {
     // Returns once the audio thread is out of the callback.
-    Mix_HookMusic(nullptr, nullptr);
+    Mixer()->hookMusic(nullptr, nullptr);
     _mixer.reset();
   }
   if (_mixerOpened) {
-    Mix_CloseAudio();
+    Mixer()->closeAudio();
     _mixerOpened = false;
   }
   if (_mixInitialized) {
-    Mix_Quit();
+    Mixer()->quit();
     _mixInitialized = false;
   }
   if (_audioInitialized) {
@@ -370,7 +434,9 @@ float SdlAudioBackend::ClipLength(std::string_view clip) const {
 
 std::shared_ptr<const PcmClip> SdlAudioBackend::Decode(std::string_view clip, ClipEntry& entry) {
   if (entry.pcm || entry.decodeFailed || !_mixer || !entry.file) return entry.pcm;
-  Mix_Chunk* chunk = Mix_LoadWAV(entry.file->string().c_str());
+  // Only with a device: the library is loaded.
+  const MixerCalls* mix = Mixer();
+  Mix_Chunk* chunk = mix->loadWavRw(SDL_RWFromFile(entry.file->string().c_str(), "rb"), 1);
   if (chunk == nullptr) {
     KLOG_WARN(kLog, "the clip \"{}\" cannot be decoded: {}", clip, Mix_GetError());
     entry.decodeFailed = true;
@@ -381,7 +447,7 @@ std::shared_ptr<const PcmClip> SdlAudioBackend::Decode(std::string_view clip, Cl
   pcm->rate = _mixer->Rate();
   pcm->samples.resize(chunk->alen / sizeof(float));
   std::memcpy(pcm->samples.data(), chunk->abuf, pcm->samples.size() * sizeof(float));
-  Mix_FreeChunk(chunk);
+  mix->freeChunk(chunk);
   entry.pcm = std::move(pcm);
   return entry.pcm;
 }
@@ -446,6 +512,14 @@ std::optional<SdlAudioBackend::VoiceState> SdlAudioBackend::Voice(VoiceId voice)
     if (auto position = _mixer->Position(voice)) state.position = std::min(*position, state.length);
   }
   return state;
+}
+
+bool SdlAudioBackend::NeedsFrameTime() const {
+  if (_opening.joinable()) return true;
+  return std::ranges::any_of(_voices, [](const auto& entry) {
+    const VoiceState& v = entry.second.state;
+    return !v.paused && !v.loop;
+  });
 }
 
 void SdlAudioBackend::Update(const platform::FrameTime& time) {

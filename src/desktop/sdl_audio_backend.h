@@ -114,6 +114,10 @@ struct SdlAudioSettings {
   // never holds up the caller; sounds started meanwhile join the device
   // where their clocks are once it is open.
   bool openInBackground = false;
+  // With openInBackground: the opening waits for StartOpening (once the
+  // window shows its first picture, say), so it takes nothing from the
+  // start-up; sounds started before it are kept on their clocks.
+  bool deferOpen = false;
 };
 
 class SdlAudioBackend final : public platform::AudioBackend {
@@ -148,10 +152,14 @@ class SdlAudioBackend final : public platform::AudioBackend {
     const_cast<SdlAudioBackend*>(this)->FinishOpening();
     return _mixer != nullptr;
   }
-  // Whether the device is still being opened in the background.
+  // Starts the background opening put off by `deferOpen` (nothing after
+  // the first call, or without it).
+  void StartOpening();
+  // Whether the device is still being opened in the background (or waits
+  // for StartOpening).
   bool IsOpening() const {
     const_cast<SdlAudioBackend*>(this)->FinishOpening();
-    return _opening.joinable();
+    return _openDeferred || _opening.joinable();
   }
   // Why there is no device ("" with one, or while it is opening).
   const std::string& DeviceError() const {
@@ -169,6 +177,10 @@ class SdlAudioBackend final : public platform::AudioBackend {
   // Voices started and neither stopped nor ended yet.
   std::size_t LiveVoiceCount() const { return _voices.size(); }
   std::optional<VoiceState> Voice(VoiceId voice) const;
+
+  // A device still opening, or a voice that ends, is seen to by a frame;
+  // looping and paused voices only keep their clocks.
+  bool NeedsFrameTime() const override;
 
  protected:
   // Advances the voices' clocks and forgets the ones that ended.
@@ -202,6 +214,7 @@ class SdlAudioBackend final : public platform::AudioBackend {
   bool _mixerOpened = false;       // Mix_OpenAudioDevice succeeded
   std::unique_ptr<VoiceMixer> _mixer;
   std::thread _opening;
+  bool _openDeferred = false;  // the opening waits for StartOpening
   std::atomic<bool> _openingDone{false};
   bool _openedOk = false;  // written by the opening thread before _openingDone
   int _openedRate = 0;

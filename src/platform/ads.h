@@ -95,6 +95,9 @@ class AdsService {
   // Called by the engine once per frame with the frame's real time: runs
   // the reports that are due, on the main thread.
   virtual void DeliverEvents(float realDeltaSeconds) = 0;
+  // Whether a report is waiting or comes due with time (a load, a video
+  // playing): the frames that would deliver it cannot be left out.
+  virtual bool HasTimedEvents() const { return true; }
 };
 
 // The desktop's ads: what a phone's service does, played out in the window
@@ -141,6 +144,7 @@ class DesktopAdsService : public AdsService {
   void SetAppPauseWhileShown(bool pause) override { _pauseWhileShown = pause; }
   bool AppPauseWhileShown() const override { return _pauseWhileShown; }
   void DeliverEvents(float realDeltaSeconds) override;
+  bool HasTimedEvents() const override { return !_loads.empty() || !_reports.empty() || _showing.has_value(); }
 
   int InitializeCount() const { return _initializeCount; }
   bool IsInitialized() const { return _initializeCount > 0; }

@@ -66,6 +66,10 @@ class AudioBackend : public Lifetime {
     Update(time);
   }
 
+  // Whether the back end's per-frame work depends on time right now (voices
+  // to advance or reap): the frames that would do it cannot be left out.
+  virtual bool NeedsFrameTime() const { return false; }
+
   // The engine's clock, given by the engine when it installs the back end.
   void AttachClock(const FrameTime& time) { _clock = &time; }
 
@@ -211,6 +215,10 @@ class AudioSource : public Component {
   void OnEnable() override;
   void Update() override;
   void OnDisable() override;
+  // A sound that ends (a one-shot, a main sound that does not loop) is
+  // stopped by the frame it ends in; a looping one only keeps its clock,
+  // which one longer step moves as far.
+  bool NeedsFrameTime() const override { return !_paused && ((_main && !_loop) || !_oneShots.empty()); }
 
  private:
   struct Voice {

@@ -256,6 +256,21 @@ void Engine::Step(float deltaSeconds) {
   _saves->EndAction();
 }
 
+Engine::FrameTimeNeed Engine::NeedsFrameTime() const {
+  if (_input->PendingCount() > 0) return {nullptr, "input"};
+  if (!_pendingLoads.empty()) return {nullptr, "a scene load"};
+  if (!_pendingFocus.empty()) return {nullptr, "a focus report"};
+  if (_tweens->HasTweens()) return {nullptr, "tweens"};
+  if (_ads->HasTimedEvents()) return {nullptr, "the ads service"};
+  if (_audio->NeedsFrameTime()) return {nullptr, "sounds"};
+  if (!_saves->IsSettled()) return {nullptr, "saves"};
+  if (_http->Running() > 0) return {nullptr, "requests"};
+  for (const Component* c : _running) {
+    if (!c->_started || !c->_tasks.empty() || c->NeedsFrameTime()) return {c, nullptr};
+  }
+  return {};
+}
+
 void Engine::PushApplicationFocus(bool hasFocus) {
   const bool last = _pendingFocus.empty() ? _hasFocus : _pendingFocus.back();
   if (last != hasFocus) _pendingFocus.push_back(hasFocus);

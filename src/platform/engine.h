@@ -129,6 +129,19 @@ class Engine {
   std::size_t ObjectCount() const;
   // Components the frame calls (see RefreshRunning): what an idle frame costs.
   std::size_t RunningComponentCount() const { return _running.size(); }
+  // What keeps the game from standing still: a component that runs and
+  // needs time (Component::NeedsFrameTime, or one not started yet, or with
+  // timed tasks), or a reason of the engine's own (queued input, tweens, a
+  // scene load, a focus report, the ads service's timed events, sounds,
+  // saves or requests in flight). Empty when nothing does: then any number
+  // of frames, stepped in one, would leave the game where they would one
+  // by one, until an event comes.
+  struct FrameTimeNeed {
+    const Component* component = nullptr;
+    const char* reason = nullptr;
+    explicit operator bool() const { return component != nullptr || reason != nullptr; }
+  };
+  FrameTimeNeed NeedsFrameTime() const;
   // Bumped by every change of an active flag or a parent, so objects can
   // cache whether they are active in the hierarchy.
   std::uint64_t ActivationEpoch() const { return _activationEpoch; }

@@ -80,6 +80,14 @@ class Component : public Lifetime {
   // in the foreground, or sent to the background. Told to active and
   // enabled components at the start of the frame after the app reported it.
   virtual void OnApplicationFocus(bool /*hasFocus*/) {}
+  // Whether this component's frame calls depend on time passing right now
+  // (a fade, a slide, a clock it watches). While no component that runs
+  // says so and nothing else is timed (Engine::NeedsFrameTime), the window
+  // may leave frames out and step the time they would have taken in one
+  // on waking. Yes by default for anything with an Update or LateUpdate;
+  // a component whose per-frame work only follows state (a layout, a view
+  // at rest) says no while that is all it does.
+  virtual bool NeedsFrameTime() const { return true; }
 
  private:
   friend class GameObject;

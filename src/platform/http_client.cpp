@@ -1,8 +1,10 @@
 #include "platform/http_client.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 namespace kestrova::platform {
 
@@ -13,10 +15,72 @@ size_t AppendBody(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-// libcurl's global set-up, once for the process before the first handle.
-void EnsureCurlGlobal() {
-  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  (void)ready;
+// libcurl and the two dozen libraries it brings (TLS, compression, name
+// lookups) are loaded where the first request needs them, not by every
+// start of the program: the table of its calls, filled once per process.
+struct CurlCalls {
+  CURLcode (*globalInit)(long);
+  CURL* (*easyInit)();
+  void (*easyCleanup)(CURL*);
+  CURLcode (*easySetopt)(CURL*, CURLoption, ...);
+  CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...);
+  const char* (*easyStrerror)(CURLcode);
+  curl_slist* (*slistAppend)(curl_slist*, const char*);
+  void (*slistFreeAll)(curl_slist*);
+  CURLM* (*multiInit)();
+  CURLMcode (*multiCleanup)(CURLM*);
+  CURLMcode (*multiAddHandle)(CURLM*, CURL*);
+  CURLMcode (*multiRemoveHandle)(CURLM*, CURL*);
+  CURLMcode (*multiPerform)(CURLM*, int*);
+  CURLMsg* (*multiInfoRead)(CURLM*, int*);
+};
+
+// The loaded library's calls (and libcurl's global set-up, done once
+// before the first handle), or null with `error` saying why not. Safe from
+// any thread; the library stays loaded to the process's end.
+const CurlCalls* Curl(std::string* error = nullptr) {
+  static std::once_flag once;
+  static CurlCalls calls{};
+  static const CurlCalls* loaded = nullptr;
+  static std::string problem;
+  std::call_once(once, [] {
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      const char* why = dlerror();
+      problem = std::string("the HTTP library cannot be loaded: ") + (why ? why : "libcurl.so.4");
+      return;
+    }
+    bool complete = true;
+    const auto find = [&]<class F>(F& call, const char* name) {
+      call = reinterpret_cast<F>(dlsym(library, name));
+      if (call == nullptr) complete = false;
+    };
+    find(calls.globalInit, "curl_global_init");
+    find(calls.easyInit, "curl_easy_init");
+    find(calls.easyCleanup, "curl_easy_cleanup");
+    find(calls.easySetopt, "curl_easy_setopt");
+    find(calls.easyGetinfo, "curl_easy_getinfo");
+    find(calls.easyStrerror, "curl_easy_strerror");
+    find(calls.slistAppend, "curl_slist_append");
+    find(calls.slistFreeAll, "curl_slist_free_all");
+    find(calls.multiInit, "curl_multi_init");
+    find(calls.multiCleanup, "curl_multi_cleanup");
+    find(calls.multiAddHandle, "curl_multi_add_handle");
+    find(calls.multiRemoveHandle, "curl_multi_remove_handle");
+    find(calls.multiPerform, "curl_multi_perform");
+    find(calls.multiInfoRead, "curl_multi_info_read");
+    if (!complete) {
+      problem = "the HTTP library lacks calls this program uses";
+      return;
+    }
+    if (calls.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+      problem = "the HTTP library could not start";
+      return;
+    }
+    loaded = &calls;
+  });
+  if (loaded == nullptr && error != nullptr) *error = problem;
+  return loaded;
 }
 
 }  // namespace
@@ -74,29 +138,33 @@ std::string HttpClient::EncodeForm(const std::vector<std::pair<std::string, std:
 
 HttpTransfer::~HttpTransfer() {
   if (_client) _client->Remove(*this);
-  if (_easy) curl_easy_cleanup(static_cast<CURL*>(_easy));
-  if (_headers) curl_slist_free_all(static_cast<curl_slist*>(_headers));
+  // A handle exists only once the library was loaded.
+  if (_easy) Curl()->easyCleanup(static_cast<CURL*>(_easy));
+  if (_headers) Curl()->slistFreeAll(static_cast<curl_slist*>(_headers));
 }
 
-HttpClient::HttpClient() {
-  EnsureCurlGlobal();
-  _multi = curl_multi_init();
-}
+HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() {
+  if (_preloading.joinable()) _preloading.join();
   // Transfers that outlive the client are detached: they stay not done.
   for (HttpTransfer* transfer : _transfers) {
-    curl_multi_remove_handle(static_cast<CURLM*>(_multi), static_cast<CURL*>(transfer->_easy));
+    Curl()->multiRemoveHandle(static_cast<CURLM*>(_multi), static_cast<CURL*>(transfer->_easy));
     transfer->_client = nullptr;
   }
   _transfers.clear();
-  if (_multi) curl_multi_cleanup(static_cast<CURLM*>(_multi));
+  if (_multi) Curl()->multiCleanup(static_cast<CURLM*>(_multi));
+}
+
+void HttpClient::Preload() {
+  if (_preloading.joinable() || _multi) return;
+  _preloading = std::thread([] { Curl(); });
 }
 
 void HttpClient::Remove(HttpTransfer& transfer) {
   const auto it = std::find(_transfers.begin(), _transfers.end(), &transfer);
   if (it == _transfers.end()) return;
-  curl_multi_remove_handle(static_cast<CURLM*>(_multi), static_cast<CURL*>(transfer._easy));
+  Curl()->multiRemoveHandle(static_cast<CURLM*>(_multi), static_cast<CURL*>(transfer._easy));
   _transfers.erase(it);
   transfer._client = nullptr;
 }
@@ -109,42 +177,46 @@ std::unique_ptr<HttpTransfer> HttpClient::Post(const HttpPostRequest& request) {
     transfer->_done = true;
     return std::move(transfer);
   };
-  CURL* easy = _multi ? curl_easy_init() : nullptr;
+  std::string loadError;
+  const CurlCalls* curl = Curl(&loadError);
+  if (curl == nullptr) return fail(loadError);
+  if (!_multi) _multi = curl->multiInit();
+  CURL* easy = _multi ? curl->easyInit() : nullptr;
   if (!easy) return fail("the HTTP library could not start a request");
   transfer->_easy = easy;
   transfer->_body = EncodeForm(request.fields);
   transfer->_errorBuffer.assign(CURL_ERROR_SIZE, '\0');
 
   curl_slist* headers = nullptr;
-  for (const std::string& line : request.headers) headers = curl_slist_append(headers, line.c_str());
+  for (const std::string& line : request.headers) headers = curl->slistAppend(headers, line.c_str());
   // No "Expect: 100-continue" round trip for a small form.
-  headers = curl_slist_append(headers, "Expect:");
+  headers = curl->slistAppend(headers, "Expect:");
   transfer->_headers = headers;
 
-  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_POST, 1L);
-  curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->_body.c_str());
-  curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(transfer->_body.size()));
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl->easySetopt(easy, CURLOPT_URL, request.url.c_str());
+  curl->easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl->easySetopt(easy, CURLOPT_POST, 1L);
+  curl->easySetopt(easy, CURLOPT_POSTFIELDS, transfer->_body.c_str());
+  curl->easySetopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(transfer->_body.size()));
+  curl->easySetopt(easy, CURLOPT_HTTPHEADER, headers);
+  curl->easySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl->easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl->easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!request.caFile.empty()) {
     // The file's roots join the system's: the file as the bundle, the
     // system's hashed folder still searched.
-    curl_easy_setopt(easy, CURLOPT_CAINFO, request.caFile.c_str());
-    curl_easy_setopt(easy, CURLOPT_CAPATH, "/etc/ssl/certs");
+    curl->easySetopt(easy, CURLOPT_CAINFO, request.caFile.c_str());
+    curl->easySetopt(easy, CURLOPT_CAPATH, "/etc/ssl/certs");
   }
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, request.timeoutMs);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &AppendBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer->_result.body);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->_errorBuffer.data());
-  curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
+  curl->easySetopt(easy, CURLOPT_TIMEOUT_MS, request.timeoutMs);
+  curl->easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
+  curl->easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl->easySetopt(easy, CURLOPT_WRITEFUNCTION, &AppendBody);
+  curl->easySetopt(easy, CURLOPT_WRITEDATA, &transfer->_result.body);
+  curl->easySetopt(easy, CURLOPT_ERRORBUFFER, transfer->_errorBuffer.data());
+  curl->easySetopt(easy, CURLOPT_PRIVATE, transfer.get());
 
-  if (curl_multi_add_handle(static_cast<CURLM*>(_multi), easy) != CURLM_OK) {
+  if (curl->multiAddHandle(static_cast<CURLM*>(_multi), easy) != CURLM_OK) {
     return fail("the HTTP library could not queue the request");
   }
   transfer->_client = this;
@@ -154,24 +226,25 @@ std::unique_ptr<HttpTransfer> HttpClient::Post(const HttpPostRequest& request) {
 
 void HttpClient::Poll() {
   if (!_multi || _transfers.empty()) return;
+  const CurlCalls* curl = Curl();
   CURLM* multi = static_cast<CURLM*>(_multi);
   int running = 0;
-  curl_multi_perform(multi, &running);
+  curl->multiPerform(multi, &running);
   int queued = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+  while (CURLMsg* message = curl->multiInfoRead(multi, &queued)) {
     if (message->msg != CURLMSG_DONE) continue;
     CURL* easy = message->easy_handle;
     const CURLcode code = message->data.result;
     void* owner = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_PRIVATE, &owner);
+    curl->easyGetinfo(easy, CURLINFO_PRIVATE, &owner);
     auto* transfer = static_cast<HttpTransfer*>(owner);
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl->easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     transfer->_result.status = status;
     if (code != CURLE_OK) {
       transfer->_result.connectionError = true;
       const std::string detail(transfer->_errorBuffer.c_str());
-      transfer->_result.errorText = detail.empty() ? curl_easy_strerror(code) : detail;
+      transfer->_result.errorText = detail.empty() ? curl->easyStrerror(code) : detail;
     }
     transfer->_done = true;
     Remove(*transfer);

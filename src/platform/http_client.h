@@ -1,4 +1,5 @@
-// HTTP requests that never block the frame loop: libcurl's multi interface,
+// HTTP requests that never block the frame loop: libcurl's multi interface
+// (the library loaded by the first request, not at start-up),
 // advanced by Poll() once per frame (from the timed task that waits for a
 // request). A request is owned by its HttpTransfer; destroying the transfer
 // (its task or component going away with the scene) cancels the request.
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -57,6 +59,8 @@ class HttpTransfer {
 
 class HttpClient {
  public:
+  // Loads nothing yet: the HTTP library is loaded by the first request, or
+  // by Preload.
   HttpClient();
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
@@ -69,6 +73,9 @@ class HttpClient {
   // Moves every running request on without waiting; finished ones become Done.
   void Poll();
   std::size_t Running() const { return _transfers.size(); }
+  // Loads the HTTP library on a thread of its own, so the first request
+  // does not pay for it on the caller's thread.
+  void Preload();
 
   // "a=1&b=2" with every name and value percent-encoded (RFC 3986 unreserved
   // characters kept).
@@ -78,8 +85,9 @@ class HttpClient {
   friend class HttpTransfer;
   void Remove(HttpTransfer& transfer);
 
-  void* _multi = nullptr;  // CURLM*
+  void* _multi = nullptr;  // CURLM*, made by the first request
   std::vector<HttpTransfer*> _transfers;
+  std::thread _preloading;
 };
 
 // RFC 4648 Base64 with padding.

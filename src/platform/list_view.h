@@ -129,6 +129,8 @@ class RecyclingListView : public Component, public ScrollHandler {
  protected:
   void Awake() override;
   void LateUpdate() override;
+  // At rest (no drag, no glide) it only follows its viewport's size.
+  bool NeedsFrameTime() const override { return _dragging || _releasedThisFrame || _velocity != 0.0f; }
   void OnDestroy() override;
 
  private:

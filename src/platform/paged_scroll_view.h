@@ -58,6 +58,8 @@ class PagedScrollView : public Component, public ScrollHandler {
  protected:
   void Awake() override { LayOut(); }
   void LateUpdate() override;
+  // At rest it only keeps the offset on its page.
+  bool NeedsFrameTime() const override { return _sliding || _dragging; }
 
  private:
   float PageWidth() const;

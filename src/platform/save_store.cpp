@@ -743,6 +743,11 @@ std::string SaveStore::TakeWriteProblem() {
   return std::exchange(_unreportedProblem, {});
 }
 
+bool SaveStore::IsSettled() const {
+  std::lock_guard lock(_mutex);
+  return _queue.empty() && !_busy && _unreportedProblem.empty();
+}
+
 // ---- SaveStore: the writer thread -------------------------------------------
 
 void SaveStore::WriterLoop() {

@@ -180,6 +180,10 @@ class SaveStore {
   // The first write failure since the saves last all succeeded, once: the
   // game shows it to the player. Empty when there is nothing new to tell.
   std::string TakeWriteProblem();
+  // Nothing handed to the writer is left to do and no failure waits to be
+  // told (TakeWriteProblem): nothing about the saves changes until the next
+  // commit.
+  bool IsSettled() const;
   // How many files were read from disk so far (each read is a whole file).
   std::uint64_t DiskReads() const { return _diskReads; }
   // How many commits have been handed to the writer so far.

@@ -263,6 +263,9 @@ class TweenManager {
   bool IsTweening(const Lifetime& target) const;
   // Active top-level tweens and sequences (nested ones are part of theirs).
   std::size_t ActiveCount() const;
+  // Whether any tween or sequence is still held (playing, paused or
+  // waiting to be dropped by the next Update).
+  bool HasTweens() const { return !_active.empty(); }
   // Restarts the random generator shakes draw from.
   void SetSeed(std::uint32_t seed);
 

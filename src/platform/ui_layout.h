@@ -26,6 +26,8 @@ class HorizontalLayoutGroup : public Component {
 
  protected:
   void LateUpdate() override { Layout(); }
+  // Places children after what the frame changed, whatever the time.
+  bool NeedsFrameTime() const override { return false; }
   void OnEnable() override { Layout(); }
 };
 

@@ -528,6 +528,8 @@ class StageManager : public SceneSingleton<StageManager> {
   void Awake() override;
   void Start() override;
   void Update() override;
+  // Its Update tells a failed save; the engine waits for the save writer itself.
+  bool NeedsFrameTime() const override { return false; }
   void OnDestroy() override;
   // Back in the foreground while this stage is the scene: the daily check.
   void OnApplicationFocus(bool hasFocus) override;

@@ -209,6 +209,7 @@ class MotFader : public platform::Component,
  protected:
   void Awake() override;
   void Update() override;
+  bool NeedsFrameTime() const override { return _fading; }
   void OnEnable() override;
   void OnDisable() override;
 

@@ -118,6 +118,7 @@ class StoryController : public platform::Component {
  protected:
   void Start() override;
   void Update() override;
+  bool NeedsFrameTime() const override { return IsAnimating(); }
 
  private:
   static constexpr float kLeadIn = 1.5f;

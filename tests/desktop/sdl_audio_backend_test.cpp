@@ -1,5 +1,6 @@
 #include "desktop/sdl_audio_backend.h"
 
+#include <SDL2/SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -569,6 +570,36 @@ TEST(SdlAudioBackendTest, ADeviceOpenedInTheBackgroundTakesUpTheVoicesStartedMea
     }
     EXPECT_GE(WaitUntilPlayedTo(backend, loop, 0.5f), 0.5f) << "heard on from its offset";
   }
+}
+
+// A deferred opening touches no device until StartOpening (the window's
+// first picture): frames before it keep the voices' clocks, and the device,
+// once open, plays them on from there.
+TEST(SdlAudioBackendTest, ADeferredOpeningWaitsForItsStartAndKeepsTheClocks) {
+  SoundsFolder sounds;
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  SdlAudioSettings settings{sounds.Path(), true, 22050, 256};
+  settings.openInBackground = true;
+  settings.deferOpen = true;
+  SdlAudioBackend backend(settings);
+  const auto loop = backend.StartVoice({"B", "long", false, 1.0f, true, 1.0f, 0.25f});
+  ASSERT_NE(loop, 0u);
+  for (std::int64_t frame = 1; frame <= 5; ++frame) RunFrame(backend, frame, 0.1f);
+  EXPECT_TRUE(backend.IsOpening());
+  EXPECT_FALSE(backend.HasDevice());
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "nothing of the device before the start";
+  ASSERT_TRUE(backend.Voice(loop).has_value());
+  const float before = backend.Voice(loop)->position;
+  EXPECT_NEAR(before, 0.75f, 1e-4f);  // five frames of 0.1 s on its clock
+  backend.StartOpening();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::int64_t frame = 6;
+  while (backend.IsOpening() && std::chrono::steady_clock::now() < deadline) {
+    RunFrame(backend, frame++, 0.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(backend.HasDevice()) << backend.DeviceError();
+  EXPECT_GE(WaitUntilPlayedTo(backend, loop, before + 0.2f), before + 0.2f) << "heard on from its clock";
 }
 
 // SDL's "disk" driver writes what the device would play to a file: the

@@ -1,9 +1,12 @@
 #include "desktop/window.h"
 
+#include <chrono>
 #include <fstream>
 #include <memory>
+#include <numeric>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <SDL2/SDL.h>
@@ -178,6 +181,21 @@ class DeltaRecorder : public platform::Component {
  public:
   void Update() override { deltas.push_back(Time().unscaledDeltaTime); }
   std::vector<float> deltas;
+};
+
+// Writes down each frame's real duration and the pointer events it was
+// given, but says its Update does not depend on time: a still game.
+class StillRecorder : public platform::Component {
+  KESTROVA_COMPONENT_NO_FIELDS("StillRecorder")
+ public:
+  void Update() override {
+    deltas.push_back(Time().unscaledDeltaTime);
+    events.push_back(GetEngine().Input().FrameEvents().size());
+  }
+  bool NeedsFrameTime() const override { return needsTime; }
+  bool needsTime = false;
+  std::vector<float> deltas;
+  std::vector<std::size_t> events;
 };
 
 void PushMouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
@@ -430,6 +448,83 @@ TEST_F(DesktopAppTest, TheFrameLoopStepsTheEngineWithBoundedRealTimeUntilClosed)
   EXPECT_EQ(_app->Run(), 0);
   EXPECT_TRUE(_app->IsQuitRequested());
   EXPECT_EQ(recorder.deltas.size(), 4u);
+}
+
+// After a frame that drew nothing, with nothing in the game that needs
+// time, the loop waits for an event longer than a frame; the time it waited
+// through is stepped in one step before the events are read, so no game
+// time is lost (each ordinary frame stays bounded by maxFrameSeconds), and
+// an event ends the wait at once.
+TEST_F(DesktopAppTest, AStillGameWaitsForEventsAndStepsTheTimeItWaitedThrough) {
+  struct Case {
+    const char* name;
+    bool needsTime;
+    bool press;  // a mouse press pushed from another thread during the wait
+    float idleWait;
+  };
+  const Case cases[] = {
+      {"a still game, woken by the wait's end", false, false, 0.3f},
+      {"a still game, woken by a press", false, true, 20.0f},
+      {"a game that needs time", true, false, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    _app.reset();  // one window at a time
+    auto& recorder = Engine().CreateObject(c.name).AddComponent<StillRecorder>();
+    recorder.needsTime = c.needsTime;
+    DesktopOptions options;
+    options.window.offscreen = true;
+    options.window.vsync = false;
+    options.maxFrameSeconds = 0.05f;
+    options.idleWaitSeconds = c.idleWait;
+    // The first frame draws, the second draws nothing and may wait, the
+    // third takes what woke it.
+    options.maxFrames = 3;
+    WindowError error;
+    _app = DesktopApp::Create(Engine(), options, error);
+    ASSERT_TRUE(_app) << error.message;
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    std::thread presser;
+    if (c.press) {
+      presser = std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        PushMouse(SDL_MOUSEBUTTONDOWN, 100, 100);
+      });
+    }
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(_app->Run(), 3);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (presser.joinable()) presser.join();
+
+    const std::vector<float>& d = recorder.deltas;
+    const double stepped = std::accumulate(d.begin() + 1, d.end(), 0.0);
+    if (c.needsTime) {
+      EXPECT_EQ(_app->Stats().catchUpSteps, 0);
+      EXPECT_EQ(d.size(), 3u);
+      for (float delta : d) EXPECT_LE(delta, 0.05f);
+      EXPECT_LT(took, c.idleWait);
+      Engine().Find(c.name)->Destroy();
+      Engine().FlushDestroyed();
+      continue;
+    }
+    EXPECT_EQ(_app->Stats().catchUpSteps, 1);
+    ASSERT_EQ(d.size(), 4u);  // three frames and the step of the wait between the second and the third
+    EXPECT_FLOAT_EQ(d[0], 1.0f / 60.0f);
+    EXPECT_LE(d[1], 0.05f);
+    EXPECT_GT(d[2], 0.05f);  // the wait, beyond what one frame may step
+    EXPECT_LE(d[3], 0.05f);
+    // No time lost: the steps after the first cover the wait, which alone
+    // is longer than three bounded frames could step.
+    EXPECT_GE(stepped, c.press ? 0.3 : c.idleWait - 0.01);
+    EXPECT_LE(stepped, took + 0.01);
+    if (c.press) {
+      EXPECT_LT(took, 5.0);  // the press ended the wait long before its end
+      // The press came in the frame after the wait's step, an ordinary one.
+      EXPECT_EQ(recorder.events, (std::vector<std::size_t>{0, 0, 0, 1}));
+    }
+    Engine().Find(c.name)->Destroy();
+    Engine().FlushDestroyed();
+  }
 }
 
 // Readying the driver's code while loading leaves nothing behind: the first

@@ -121,6 +121,32 @@ TEST(PagedScrollView, APageChangeSlidesOverItsDuration) {
   EXPECT_FALSE(s.view->IsSliding());
 }
 
+// At rest the view needs no frames of its own (a still window may leave them
+// out); while it slides or is dragged it does.
+TEST(PagedScrollView, NeedsFrameTimeOnlyWhileItMoves) {
+  PagedScene s(3, 0.25f);
+  const auto needsTime = [&] {
+    const Engine::FrameTimeNeed need = s.h.engine.NeedsFrameTime();
+    EXPECT_TRUE(need.component == nullptr || need.component == s.view) << need.component->TypeName();
+    return static_cast<bool>(need);
+  };
+  EXPECT_FALSE(needsTime()) << "at rest";
+  s.view->NextPage();
+  s.h.Step(kDt);
+  EXPECT_TRUE(needsTime()) << "sliding";
+  s.Settle();
+  EXPECT_FALSE(needsTime()) << "arrived";
+  auto& input = s.h.engine.Input();
+  input.Push(PointerEvent{PointerEventType::Down, kMiddle});
+  s.h.Step(kDt);
+  input.Push(PointerEvent{PointerEventType::Move, kMiddle + glm::vec2(-30.0f, 0.0f)});
+  s.h.Step(kDt);
+  EXPECT_TRUE(needsTime()) << "dragged";
+  input.Push(PointerEvent{PointerEventType::Up, kMiddle + glm::vec2(-30.0f, 0.0f)});
+  s.Settle();
+  EXPECT_FALSE(needsTime()) << "back at rest";
+}
+
 TEST(PagedScrollView, ASwipePastTheThresholdTurnsThePage) {
   struct Case {
     const char* name;
