@@ -1,6 +1,8 @@
 #include "aids/stage_hint_checks.h"
 
 #include <memory>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/asset_package.h"
@@ -10,15 +12,42 @@
 
 namespace kestrova {
 
-std::set<std::string, std::less<>> StageEventIds(const platform::Engine& engine) {
-  std::set<std::string, std::less<>> ids;
+namespace {
+
+// The touch areas and puzzles of a subtree, inactive ones too, in one walk.
+// Whether a component is one of them depends only on its type, so each
+// type is asked once.
+struct EventSources {
   std::vector<TouchEvent*> areas;
   std::vector<GimmickManager*> gimmicks;
-  for (const auto& root : engine.Roots()) {
-    root->GetComponentsInChildren(areas, true);
-    root->GetComponentsInChildren(gimmicks, true);
+  struct Kinds {
+    bool area;
+    bool gimmick;
+  };
+  std::unordered_map<const std::type_info*, Kinds> kindsOfType;
+
+  void Walk(const platform::GameObject& object) {
+    for (const auto& c : object.Components()) {
+      if (c->IsDestroying()) continue;
+      auto [it, added] = kindsOfType.try_emplace(&typeid(*c));
+      if (added) {
+        it->second = {dynamic_cast<TouchEvent*>(c.get()) != nullptr, dynamic_cast<GimmickManager*>(c.get()) != nullptr};
+      }
+      if (it->second.area) areas.push_back(dynamic_cast<TouchEvent*>(c.get()));
+      if (it->second.gimmick) gimmicks.push_back(dynamic_cast<GimmickManager*>(c.get()));
+    }
+    for (const auto& child : object.Children()) Walk(*child);
   }
-  for (const TouchEvent* area : areas) {
+};
+
+}  // namespace
+
+std::set<std::string, std::less<>> StageEventIds(const platform::Engine& engine) {
+  std::set<std::string, std::less<>> ids;
+  EventSources sources;
+  sources.kindsOfType.reserve(128);
+  for (const auto& root : engine.Roots()) sources.Walk(*root);
+  for (const TouchEvent* area : sources.areas) {
     for (const TouchEventItem& item : area->EventItemList) {
       if (!item.eventId.empty()) ids.insert(item.eventId);
       if (!item.systemEventId.empty()) ids.insert(item.systemEventId);
@@ -30,7 +59,7 @@ std::set<std::string, std::less<>> StageEventIds(const platform::Engine& engine)
       }
     }
   }
-  for (const GimmickManager* gimmick : gimmicks) {
+  for (const GimmickManager* gimmick : sources.gimmicks) {
     if (!gimmick->GimmickId().empty()) ids.insert(gimmick->GimmickId());
   }
   return ids;

@@ -1,5 +1,7 @@
 #include "platform/scene_loader.h"
 
+#include <unordered_map>
+
 #include "platform/bounded_json.h"
 #include "platform/engine.h"
 #include "platform/fields.h"
@@ -93,9 +95,15 @@ std::string SceneLoader::RefPath(const PendingRef& pending) const {
 
 template <class Find>
 void SceneLoader::BindReferences(const Find& find) {
+  // Many references name the same object; binding changes no object, so
+  // each path is searched once. The keys are the references' own paths.
+  std::unordered_map<std::string_view, GameObject*> foundByPath;
+  foundByPath.reserve(_refs.size());
   for (const auto& pending : _refs) {
     const std::string& target = pending.ref->targetPath;
-    GameObject* found = find(target);
+    auto [known, added] = foundByPath.try_emplace(target, nullptr);
+    if (added) known->second = find(target);
+    GameObject* found = known->second;
     if (!found) {
       Error(RefPath(pending), "reference to \"" + target + "\", which does not exist");
       continue;
@@ -278,7 +286,8 @@ std::unique_ptr<GameObject> SceneLoader::ReadObject(const SceneValue& json, Scen
   }
   ObjectHeader header;
   {
-    JsonReader reader(json, path, _fieldErrors, this, cache, JsonReader::TableOf(cache, header));
+    if (_headerTable == nullptr) _headerTable = &JsonReader::TableOf(cache, header);
+    JsonReader reader(json, path, _fieldErrors, this, cache, *_headerTable);
     header.Fields(reader);
     reader.FinishObject({"components", "children"});
   }
@@ -288,12 +297,15 @@ std::unique_ptr<GameObject> SceneLoader::ReadObject(const SceneValue& json, Scen
   // objects being read around this one.
   std::vector<SceneValue>& elements = cache.elements;
   const std::size_t base = elements.size();
-  if (SceneValue components; json.Find("components", components)) {
+  SceneValue parts[2];
+  const unsigned found = json.FindEach({"components", "children"}, parts);
+  if (const SceneValue& components = parts[0]; found & 1u) {
     if (components.GetKind() != Kind::Array) {
       Error(PathStep(path, "components").Text(), "expected an array");
     } else {
       components.AppendElements(elements);
       const std::size_t count = elements.size() - base;
+      object->_components.reserve(count);
       for (std::size_t i = 0; i < count; ++i) {
         const SceneValue cj = elements[base + i];  // the stack may grow while it is read
         const PathStep cpath(path, "components", i);
@@ -326,12 +338,13 @@ std::unique_ptr<GameObject> SceneLoader::ReadObject(const SceneValue& json, Scen
       elements.resize(base);
     }
   }
-  if (SceneValue children; json.Find("children", children)) {
+  if (const SceneValue& children = parts[1]; found & 2u) {
     if (children.GetKind() != Kind::Array) {
       Error(PathStep(path, "children").Text(), "expected an array");
     } else {
       children.AppendElements(elements);
       const std::size_t count = elements.size() - base;
+      object->_children.reserve(count);
       for (std::size_t i = 0; i < count; ++i) {
         const SceneValue element = elements[base + i];
         auto child = ReadObject(element, cache, PathStep(path, "children", i));
