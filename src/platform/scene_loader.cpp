@@ -1,7 +1,5 @@
 #include "platform/scene_loader.h"
 
-#include <unordered_map>
-
 #include "platform/bounded_json.h"
 #include "platform/engine.h"
 #include "platform/fields.h"
@@ -95,15 +93,9 @@ std::string SceneLoader::RefPath(const PendingRef& pending) const {
 
 template <class Find>
 void SceneLoader::BindReferences(const Find& find) {
-  // Many references name the same object; binding changes no object, so
-  // each path is searched once. The keys are the references' own paths.
-  std::unordered_map<std::string_view, GameObject*> foundByPath;
-  foundByPath.reserve(_refs.size());
   for (const auto& pending : _refs) {
     const std::string& target = pending.ref->targetPath;
-    auto [known, added] = foundByPath.try_emplace(target, nullptr);
-    if (added) known->second = find(target);
-    GameObject* found = known->second;
+    GameObject* found = find(target);
     if (!found) {
       Error(RefPath(pending), "reference to \"" + target + "\", which does not exist");
       continue;
