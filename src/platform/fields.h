@@ -210,8 +210,18 @@ class JsonReader {
   void TypeError(const std::string& path, std::string_view expected, const SceneValue& got) {
     Error(path, "expected " + std::string(expected) + ", got " + got.TypeName());
   }
-  // The scene value of field `name` (false when the object lacks it).
-  bool SceneField(std::string_view name, SceneValue& out);
+  // The scene value of field `name` (false when the object lacks it). Fields()
+  // visiting its table's next name is the common case, inline; any other
+  // name searches the object (SceneFieldOffTable).
+  [[gnu::always_inline]] bool SceneField(std::string_view name, SceneValue& out) {
+    if (_sceneIsObject && !_offTable && _visit < _tableSize && _table->IsName(_visit, name)) {
+      out = _cache->slots[_slotBase + _table->SlotOfVisit(_visit)];
+      ++_visit;
+      return out.GetStorage().document != nullptr;
+    }
+    return SceneFieldOffTable(name, out);
+  }
+  bool SceneFieldOffTable(std::string_view name, SceneValue& out);
   void FinishSceneObject(std::initializer_list<std::string_view> allowed);
   template <class T>
   void ReadSceneEnum(const SceneValue& json, T& value, const PathStep& path);
@@ -239,6 +249,7 @@ class JsonReader {
   FieldTable* _learning = nullptr;
   std::size_t _slotBase = 0;
   std::size_t _unknownBase = 0;
+  std::size_t _tableSize = 0;  // the table's count of visits
   std::size_t _visit = 0;     // fields visited so far
   bool _offTable = false;     // Fields() left the table's order: keys are searched
 };

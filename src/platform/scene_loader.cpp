@@ -278,7 +278,8 @@ std::unique_ptr<GameObject> SceneLoader::ReadObject(const SceneValue& json, Scen
   }
   ObjectHeader header;
   {
-    JsonReader reader(json, path, _fieldErrors, this, cache, JsonReader::TableOf(cache, header));
+    if (_headerTable == nullptr) _headerTable = &JsonReader::TableOf(cache, header);
+    JsonReader reader(json, path, _fieldErrors, this, cache, *_headerTable);
     header.Fields(reader);
     reader.FinishObject({"components", "children"});
   }
@@ -288,12 +289,15 @@ std::unique_ptr<GameObject> SceneLoader::ReadObject(const SceneValue& json, Scen
   // objects being read around this one.
   std::vector<SceneValue>& elements = cache.elements;
   const std::size_t base = elements.size();
-  if (SceneValue components; json.Find("components", components)) {
+  SceneValue parts[2];
+  const unsigned found = json.FindEach({"components", "children"}, parts);
+  if (const SceneValue& components = parts[0]; found & 1u) {
     if (components.GetKind() != Kind::Array) {
       Error(PathStep(path, "components").Text(), "expected an array");
     } else {
       components.AppendElements(elements);
       const std::size_t count = elements.size() - base;
+      object->_components.reserve(count);
       for (std::size_t i = 0; i < count; ++i) {
         const SceneValue cj = elements[base + i];  // the stack may grow while it is read
         const PathStep cpath(path, "components", i);
@@ -326,12 +330,13 @@ std::unique_ptr<GameObject> SceneLoader::ReadObject(const SceneValue& json, Scen
       elements.resize(base);
     }
   }
-  if (SceneValue children; json.Find("children", children)) {
+  if (const SceneValue& children = parts[1]; found & 2u) {
     if (children.GetKind() != Kind::Array) {
       Error(PathStep(path, "children").Text(), "expected an array");
     } else {
       children.AppendElements(elements);
       const std::size_t count = elements.size() - base;
+      object->_children.reserve(count);
       for (std::size_t i = 0; i < count; ++i) {
         const SceneValue element = elements[base + i];
         auto child = ReadObject(element, cache, PathStep(path, "children", i));

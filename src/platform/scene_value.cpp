@@ -4,6 +4,7 @@
 
 #include <simdjson.h>
 
+#include <bit>
 #include <cstring>
 #include <type_traits>
 
@@ -174,22 +175,89 @@ bool SceneValue::Find(std::string_view key, SceneValue& out) const {
   return found;
 }
 
+unsigned SceneValue::FindEach(std::initializer_list<std::string_view> keys, SceneValue* out) const {
+  unsigned found = 0;
+  for (dom::key_value_pair member : Object(*this)) {
+    unsigned bit = 1;
+    for (const std::string_view key : keys) {
+      if (member.key == key) {
+        out[std::countr_zero(bit)] = Wrap(member.value);
+        found |= bit;
+      }
+      bit <<= 1;
+    }
+  }
+  return found;
+}
+
 void FieldTable::Add(std::string_view name) {
   _names.emplace_back(name);
-  _nameAddresses.push_back(name.data());
+  _nameAddresses.push_back({name.data(), name.size()});
   std::size_t slot = 0;
   while (slot < _slotNames.size() && _slotNames[slot] != name) ++slot;
-  if (slot == _slotNames.size()) _slotNames.emplace_back(name);
+  if (slot == _slotNames.size()) {
+    _slotNames.emplace_back(name);
+    IndexSlots();
+  }
   _slotOfVisit.push_back(slot);
+}
+
+namespace {
+
+// Whether a slot's name is `key`: names are mostly under sixteen bytes,
+// compared here in two overlapping words instead of a call to memcmp.
+bool SameKey(const std::string& name, std::string_view key) {
+  const std::size_t n = key.size();
+  if (name.size() != n) return false;
+  if (n < 8 || n > 16) return std::string_view(name) == key;
+  std::uint64_t a0, a1, b0, b1;
+  std::memcpy(&a0, name.data(), 8);
+  std::memcpy(&b0, key.data(), 8);
+  std::memcpy(&a1, name.data() + n - 8, 8);
+  std::memcpy(&b1, key.data() + n - 8, 8);
+  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
+}  // namespace
+
+std::size_t FieldTable::HashKey(std::string_view key) {
+  // Keys are short names: their length and their first and last eight bytes
+  // (fewer in a shorter key) tell them apart well enough for a few probes.
+  std::uint64_t head = 0;
+  std::uint64_t tail = 0;
+  const std::size_t n = key.size();
+  if (n >= 8) {
+    std::memcpy(&head, key.data(), 8);
+    std::memcpy(&tail, key.data() + n - 8, 8);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) head = (head << 8) | static_cast<unsigned char>(key[i]);
+  }
+  std::uint64_t hash = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ n) * 0xFF51AFD7ED558CCDull;
+  return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
+void FieldTable::IndexSlots() {
+  std::size_t count = 8;
+  while (count < 2 * _slotNames.size()) count *= 2;
+  _buckets.assign(count, 0);
+  const std::size_t mask = count - 1;
+  for (std::size_t slot = 0; slot < _slotNames.size(); ++slot) {
+    std::size_t bucket = HashKey(_slotNames[slot]) & mask;
+    while (_buckets[bucket] != 0) bucket = (bucket + 1) & mask;
+    _buckets[bucket] = static_cast<std::uint32_t>(slot + 1);
+  }
 }
 
 std::size_t FieldTable::SlotOfKey(std::string_view key, std::size_t hint) const {
   const std::size_t next = hint + 1;  // npos + 1 == 0
-  if (next < _slotNames.size() && _slotNames[next] == key) return next;
-  for (std::size_t slot = 0; slot < _slotNames.size(); ++slot) {
-    if (_slotNames[slot] == key) return slot;
+  if (next < _slotNames.size() && SameKey(_slotNames[next], key)) return next;
+  if (_buckets.empty()) return npos;
+  const std::size_t mask = _buckets.size() - 1;
+  for (std::size_t bucket = HashKey(key) & mask;; bucket = (bucket + 1) & mask) {
+    const std::uint32_t entry = _buckets[bucket];
+    if (entry == 0) return npos;
+    if (SameKey(_slotNames[entry - 1], key)) return entry - 1;
   }
-  return npos;
 }
 
 struct SceneReadCache::Parser {
@@ -215,15 +283,48 @@ bool SceneReadCache::Parse(std::string_view text, std::size_t maxDepth, SceneVal
   return true;
 }
 
+std::size_t SceneReadCache::TypeBucketOf(const std::type_info* type, std::size_t mask) {
+  // Descriptors are aligned: their address's low bits say little.
+  const auto address = reinterpret_cast<std::uintptr_t>(type);
+  return static_cast<std::size_t>((address >> 4) * 0x9E3779B97F4A7C15ull >> 32) & mask;
+}
+
 FieldTable* SceneReadCache::Find(const std::type_info& type) {
-  const auto it = _tables.find(&type);
-  return it == _tables.end() ? nullptr : it->second.get();
+  if (_byType.empty()) return nullptr;
+  const std::size_t mask = _byType.size() - 1;
+  for (std::size_t bucket = TypeBucketOf(&type, mask);; bucket = (bucket + 1) & mask) {
+    const TypeBucket& entry = _byType[bucket];
+    if (entry.type == &type) return entry.table;
+    if (entry.type == nullptr) return nullptr;
+  }
 }
 
 FieldTable& SceneReadCache::Add(const std::type_info& type) {
-  auto& table = _tables[&type];
-  table = std::make_unique<FieldTable>();
-  return *table;
+  // Learnt anew (as a new table) if asked for a type already held.
+  for (TypeBucket& entry : _byType) {
+    if (entry.type == &type) {
+      _tables.push_back(std::make_unique<FieldTable>());
+      entry.table = _tables.back().get();
+      return *entry.table;
+    }
+  }
+  _tables.push_back(std::make_unique<FieldTable>());
+  if (2 * _tables.size() > _byType.size()) {
+    std::vector<TypeBucket> old = std::move(_byType);
+    _byType.assign(old.empty() ? 64 : 2 * old.size(), TypeBucket{});
+    const std::size_t mask = _byType.size() - 1;
+    for (const TypeBucket& entry : old) {
+      if (entry.type == nullptr) continue;
+      std::size_t bucket = TypeBucketOf(entry.type, mask);
+      while (_byType[bucket].type != nullptr) bucket = (bucket + 1) & mask;
+      _byType[bucket] = entry;
+    }
+  }
+  const std::size_t mask = _byType.size() - 1;
+  std::size_t bucket = TypeBucketOf(&type, mask);
+  while (_byType[bucket].type != nullptr) bucket = (bucket + 1) & mask;
+  _byType[bucket] = TypeBucket{&type, _tables.back().get()};
+  return *_tables.back();
 }
 
 // ---- the field reader over scene values ----
@@ -289,7 +390,8 @@ JsonReader::JsonReader(const SceneValue& object, const PathStep& path, std::vect
       _cache(&cache),
       _table(&table),
       _slotBase(cache.slots.size()),
-      _unknownBase(cache.unknownKeys.size()) {
+      _unknownBase(cache.unknownKeys.size()),
+      _tableSize(table.Size()) {
   if (!_sceneIsObject) return;
   cache.slots.resize(_slotBase + table.SlotCount());
   SlotFill fill{cache, table, _slotBase, _unknownBase};
@@ -303,13 +405,8 @@ JsonReader::~JsonReader() {
   _cache->unknownKeys.resize(_unknownBase);
 }
 
-bool JsonReader::SceneField(std::string_view name, SceneValue& out) {
+bool JsonReader::SceneFieldOffTable(std::string_view name, SceneValue& out) {
   if (!_sceneIsObject) return false;
-  if (!_offTable && _visit < _table->Size() && _table->IsName(_visit, name)) {
-    out = _cache->slots[_slotBase + _table->SlotOfVisit(_visit)];
-    ++_visit;
-    return out.GetStorage().document != nullptr;
-  }
   // Fields() visits other names than when its table was learnt: search.
   if (!_offTable) {
     _offTable = true;

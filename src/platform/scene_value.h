@@ -8,11 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 namespace kestrova::platform {
@@ -68,6 +68,9 @@ class SceneValue {
   // The member named `key` (the last one if the key is written twice: the
   // last value counts, as when the file is read into a tree).
   bool Find(std::string_view key, SceneValue& out) const;
+  // The same for several keys in one walk of the object: bit i of the result
+  // is set when keys[i] is there, its value in out[i].
+  unsigned FindEach(std::initializer_list<std::string_view> keys, SceneValue* out) const;
 
   // Opaque storage for the parser's element (a document pointer and index).
   struct Storage {
@@ -91,24 +94,38 @@ class FieldTable {
   // fields with literals, so the same text at the same address is the
   // common case and needs no comparison of characters.
   bool IsName(std::size_t visit, std::string_view name) const {
-    return (name.data() == _nameAddresses[visit] && name.size() == _names[visit].size()) || _names[visit] == name;
+    const LearntName& learnt = _nameAddresses[visit];
+    return (name.data() == learnt.address && name.size() == learnt.size) || _names[visit] == name;
   }
   // The slot of the visit'th field (a name visited twice shares one slot).
   std::size_t SlotOfVisit(std::size_t visit) const { return _slotOfVisit[visit]; }
   std::size_t SlotCount() const { return _slotNames.size(); }
   // The slot of a key, or npos when no field has that name. Objects mostly
   // list their keys in the fields' order: the slot after `hint` (the one
-  // the previous key took, or npos before the first) is tried first.
+  // the previous key took, or npos before the first) is tried first, then
+  // the key's hash (files leave out most fields that keep their defaults,
+  // so the next key is often further on).
   std::size_t SlotOfKey(std::string_view key, std::size_t hint = npos) const;
 
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
  private:
+  static std::size_t HashKey(std::string_view key);
+  void IndexSlots();
+
   std::vector<std::string> _names;
-  // Where each visit's name was when learnt; only compared, never read.
-  std::vector<const char*> _nameAddresses;
+  // Where each visit's name was when learnt, and its length; the address is
+  // only compared, never read.
+  struct LearntName {
+    const char* address;
+    std::size_t size;
+  };
+  std::vector<LearntName> _nameAddresses;
   std::vector<std::size_t> _slotOfVisit;
   std::vector<std::string> _slotNames;
+  // Open addressing over the slots' names: slot + 1 per bucket, 0 empty;
+  // the bucket count is a power of two at least twice the slots.
+  std::vector<std::uint32_t> _buckets;
 };
 
 // What reading scene files keeps between loads: the parser (its buffers are
@@ -161,8 +178,16 @@ class SceneReadCache {
   std::unique_ptr<Parser> _parser;
   // Keyed by the type's descriptor: asked for each component and record
   // read, so no hashing of type names. (A type with two descriptors would
-  // only have its table learnt twice.)
-  std::unordered_map<const std::type_info*, std::unique_ptr<FieldTable>> _tables;
+  // only have its table learnt twice.) The tables are owned by `_tables`;
+  // `_byType` finds them by open addressing on the descriptor's address
+  // (a power-of-two count of buckets, at most half full).
+  std::vector<std::unique_ptr<FieldTable>> _tables;
+  struct TypeBucket {
+    const std::type_info* type = nullptr;
+    FieldTable* table = nullptr;
+  };
+  std::vector<TypeBucket> _byType;
+  static std::size_t TypeBucketOf(const std::type_info* type, std::size_t mask);
 };
 
 }  // namespace kestrova::platform

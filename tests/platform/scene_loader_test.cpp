@@ -466,6 +466,36 @@ class Switchable : public Component {
 };
 KESTROVA_COMPONENT_FIELDS(Switchable)
 
+// A component with many fields whose names are short, of one or two words'
+// length, long, and long names alike at both ends (they differ only inside).
+class Wide : public Component {
+  KESTROVA_COMPONENT("Wide")
+ public:
+  int a = 0, ab = 0, abcdefgh = 0, abcdefghi = 0, abcdefghijklmnop = 0, abcdefghijklmnoq = 0;
+  int leftEdgeOfTheMiddleAndEnd = 0, leftEdgeOfTheRiddleAndEnd = 0, x1 = 0, x2 = 0, x3 = 0, x4 = 0;
+
+  template <class V>
+  void Fields(V& v) {
+    v("a", a);
+    v("ab", ab);
+    v("abcdefgh", abcdefgh);
+    v("abcdefghi", abcdefghi);
+    v("abcdefghijklmnop", abcdefghijklmnop);
+    v("abcdefghijklmnoq", abcdefghijklmnoq);
+    v("leftEdgeOfTheMiddleAndEnd", leftEdgeOfTheMiddleAndEnd);
+    v("leftEdgeOfTheRiddleAndEnd", leftEdgeOfTheRiddleAndEnd);
+    v("x1", x1);
+    v("x2", x2);
+    v("x3", x3);
+    v("x4", x4);
+  }
+  std::vector<int> Values() const {
+    return {a, ab, abcdefgh, abcdefghi, abcdefghijklmnop, abcdefghijklmnoq, leftEdgeOfTheMiddleAndEnd,
+            leftEdgeOfTheRiddleAndEnd, x1, x2, x3, x4};
+  }
+};
+KESTROVA_COMPONENT_FIELDS(Wide)
+
 std::string SceneOf(const std::string& objects) {
   return R"({"format": "kestrova-scene", "version": 1, "objects": [)" + objects + "]}";
 }
@@ -558,6 +588,74 @@ TEST_F(FieldTableTest, KeysWrittenTwiceKeepTheLastValue) {
   EXPECT_FALSE(h.engine.LoadSceneFromText(
       "t", SceneOf(R"({"name": "A", "components": [{"type": "Mover", "sped": 1, "sped": 3}]})"), "t.json"));
   EXPECT_THAT(h.engine.LastSceneErrors(), ElementsAre("t.json: objects[0].components[0].sped: unknown field"));
+}
+
+// Each key finds its own field whatever the order the file writes them in,
+// however many it leaves out, and however alike the names; a key that only
+// resembles a field's name is unknown.
+TEST_F(FieldTableTest, KeysFindTheirFieldsInAnyOrderAndNearMissesAreUnknown) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    std::vector<int> values;  // in Fields() order
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {"every key, in the fields' order",
+       R"("a": 1, "ab": 2, "abcdefgh": 3, "abcdefghi": 4, "abcdefghijklmnop": 5, "abcdefghijklmnoq": 6,
+          "leftEdgeOfTheMiddleAndEnd": 7, "leftEdgeOfTheRiddleAndEnd": 8, "x1": 9, "x2": 10, "x3": 11, "x4": 12)",
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {}},
+      {"every key, backwards",
+       R"("x4": 12, "x3": 11, "x2": 10, "x1": 9, "leftEdgeOfTheRiddleAndEnd": 8, "leftEdgeOfTheMiddleAndEnd": 7,
+          "abcdefghijklmnoq": 6, "abcdefghijklmnop": 5, "abcdefghi": 4, "abcdefgh": 3, "ab": 2, "a": 1)",
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {}},
+      {"a few, skipping fields", R"("x3": 3, "abcdefghijklmnoq": 2, "ab": 1)", {0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 3, 0},
+       {}},
+      {"names alike at both ends", R"("leftEdgeOfTheRiddleAndEnd": 5, "leftEdgeOfTheFiddleAndEnd": 6)",
+       {0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0},
+       {"t.json: objects[0].components[0].leftEdgeOfTheFiddleAndEnd: unknown field"}},
+      {"near misses of every length",
+       R"("b": 1, "abcdefgi": 2, "abcdefghj": 3, "abcdefghijklmnor": 4, "abcdefghijklmno": 5, "x5": 6, "x": 7)",
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {"t.json: objects[0].components[0].b: unknown field", "t.json: objects[0].components[0].abcdefgi: unknown field",
+        "t.json: objects[0].components[0].abcdefghj: unknown field",
+        "t.json: objects[0].components[0].abcdefghijklmnor: unknown field",
+        "t.json: objects[0].components[0].abcdefghijklmno: unknown field",
+        "t.json: objects[0].components[0].x5: unknown field", "t.json: objects[0].components[0].x: unknown field"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineHarness fresh;
+    fresh.engine.Registry().Register<Wide>();
+    // A first instance with other keys, so the case is read through a table
+    // the type already has.
+    const std::string text = SceneOf(std::string(R"({"name": "First", "components": [{"type": "Wide", "x2": 1}]},)") +
+                                     R"({"name": "W", "components": [{"type": "Wide", )" + c.keys + "}]}");
+    const bool loaded = fresh.engine.LoadSceneFromText("t", text, "t.json");
+    std::vector<std::string> errors = c.errors;
+    for (std::string& e : errors) e.replace(e.find("objects[0]"), 10, "objects[1]");
+    EXPECT_EQ(fresh.engine.LastSceneErrors(), errors);
+    if (!loaded) continue;
+    ASSERT_NE(fresh.engine.Find("W"), nullptr);
+    const Wide* wide = fresh.engine.Find("W")->GetComponent<Wide>();
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->Values(), c.values);
+  }
+}
+
+// An object's "components" or "children" written twice: the last array
+// counts, as when the text is read into a tree.
+TEST_F(FieldTableTest, ArraysOfAnObjectWrittenTwiceKeepTheLast) {
+  ASSERT_TRUE(h.engine.LoadSceneFromText("t", SceneOf(R"({"name": "A",
+      "children": [{"name": "Old"}], "components": [{"type": "Mover", "speed": 2}],
+      "children": [{"name": "New"}], "components": [{"type": "Mover", "speed": 5}]})"),
+                                         "t.json"))
+      << ::testing::PrintToString(h.engine.LastSceneErrors());
+  EXPECT_EQ(h.engine.Find("A/Old"), nullptr);
+  EXPECT_NE(h.engine.Find("A/New"), nullptr);
+  ASSERT_NE(MoverAt("A"), nullptr);
+  EXPECT_FLOAT_EQ(MoverAt("A")->speed, 5.0f);
+  EXPECT_EQ(h.engine.Find("A")->Components().size(), 1u);
 }
 
 // Valid JSON the fast parser does not take (a byte order mark, an integer
