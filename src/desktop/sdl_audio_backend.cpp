@@ -9,9 +9,8 @@
 #include <fstream>
 #include <mutex>
 
-#include <dlfcn.h>
-
 #include "platform/log.h"
+#include "platform/runtime_library.h"
 
 namespace kestrova::desktop {
 
@@ -40,29 +39,17 @@ const MixerCalls* Mixer(std::string* error = nullptr) {
   static const MixerCalls* loaded = nullptr;
   static std::string problem;
   std::call_once(once, [] {
-    void* library = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-      const char* why = dlerror();
-      problem = std::string("SDL_mixer cannot be loaded: ") + (why ? why : "libSDL2_mixer-2.0.so.0");
-      return;
-    }
-    bool complete = true;
-    const auto find = [&]<class F>(F& call, const char* name) {
-      call = reinterpret_cast<F>(dlsym(library, name));
-      if (call == nullptr) complete = false;
-    };
-    find(calls.init, "Mix_Init");
-    find(calls.quit, "Mix_Quit");
-    find(calls.openAudioDevice, "Mix_OpenAudioDevice");
-    find(calls.querySpec, "Mix_QuerySpec");
-    find(calls.hookMusic, "Mix_HookMusic");
-    find(calls.closeAudio, "Mix_CloseAudio");
-    find(calls.loadWavRw, "Mix_LoadWAV_RW");
-    find(calls.freeChunk, "Mix_FreeChunk");
-    if (!complete) {
-      problem = "SDL_mixer lacks calls this program uses";
-      return;
-    }
+    platform::RuntimeLibrary library("libSDL2_mixer-2.0.so.0", "SDL_mixer");
+    library.Find(calls.init, "Mix_Init");
+    library.Find(calls.quit, "Mix_Quit");
+    library.Find(calls.openAudioDevice, "Mix_OpenAudioDevice");
+    library.Find(calls.querySpec, "Mix_QuerySpec");
+    library.Find(calls.hookMusic, "Mix_HookMusic");
+    library.Find(calls.closeAudio, "Mix_CloseAudio");
+    library.Find(calls.loadWavRw, "Mix_LoadWAV_RW");
+    library.Find(calls.freeChunk, "Mix_FreeChunk");
+    problem = library.Problem();
+    if (!problem.empty()) return;
     loaded = &calls;
   });
   if (loaded == nullptr && error != nullptr) *error = problem;

@@ -4,7 +4,8 @@
 #include <mutex>
 
 #include <curl/curl.h>
-#include <dlfcn.h>
+
+#include "platform/runtime_library.h"
 
 namespace kestrova::platform {
 
@@ -44,35 +45,23 @@ const CurlCalls* Curl(std::string* error = nullptr) {
   static const CurlCalls* loaded = nullptr;
   static std::string problem;
   std::call_once(once, [] {
-    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-      const char* why = dlerror();
-      problem = std::string("the HTTP library cannot be loaded: ") + (why ? why : "libcurl.so.4");
-      return;
-    }
-    bool complete = true;
-    const auto find = [&]<class F>(F& call, const char* name) {
-      call = reinterpret_cast<F>(dlsym(library, name));
-      if (call == nullptr) complete = false;
-    };
-    find(calls.globalInit, "curl_global_init");
-    find(calls.easyInit, "curl_easy_init");
-    find(calls.easyCleanup, "curl_easy_cleanup");
-    find(calls.easySetopt, "curl_easy_setopt");
-    find(calls.easyGetinfo, "curl_easy_getinfo");
-    find(calls.easyStrerror, "curl_easy_strerror");
-    find(calls.slistAppend, "curl_slist_append");
-    find(calls.slistFreeAll, "curl_slist_free_all");
-    find(calls.multiInit, "curl_multi_init");
-    find(calls.multiCleanup, "curl_multi_cleanup");
-    find(calls.multiAddHandle, "curl_multi_add_handle");
-    find(calls.multiRemoveHandle, "curl_multi_remove_handle");
-    find(calls.multiPerform, "curl_multi_perform");
-    find(calls.multiInfoRead, "curl_multi_info_read");
-    if (!complete) {
-      problem = "the HTTP library lacks calls this program uses";
-      return;
-    }
+    RuntimeLibrary library("libcurl.so.4", "the HTTP library");
+    library.Find(calls.globalInit, "curl_global_init");
+    library.Find(calls.easyInit, "curl_easy_init");
+    library.Find(calls.easyCleanup, "curl_easy_cleanup");
+    library.Find(calls.easySetopt, "curl_easy_setopt");
+    library.Find(calls.easyGetinfo, "curl_easy_getinfo");
+    library.Find(calls.easyStrerror, "curl_easy_strerror");
+    library.Find(calls.slistAppend, "curl_slist_append");
+    library.Find(calls.slistFreeAll, "curl_slist_free_all");
+    library.Find(calls.multiInit, "curl_multi_init");
+    library.Find(calls.multiCleanup, "curl_multi_cleanup");
+    library.Find(calls.multiAddHandle, "curl_multi_add_handle");
+    library.Find(calls.multiRemoveHandle, "curl_multi_remove_handle");
+    library.Find(calls.multiPerform, "curl_multi_perform");
+    library.Find(calls.multiInfoRead, "curl_multi_info_read");
+    problem = library.Problem();
+    if (!problem.empty()) return;
     if (calls.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
       problem = "the HTTP library could not start";
       return;
