@@ -41,7 +41,9 @@ void EvictCaches() {
   benchmark::ClobberMemory();
 }
 
-void BM_PictureDigestStillTitle(benchmark::State& state) {
+// Still frames of the title, each stepped and, with `withDigest`, digested;
+// with the range argument set, the caches are evicted before each (untimed).
+void PlayStillTitle(benchmark::State& state, bool withDigest) {
   StillTitle title;
   if (title.engine->Roots().empty()) {
     state.SkipWithError("K01_Atelier did not load");
@@ -49,7 +51,7 @@ void BM_PictureDigestStillTitle(benchmark::State& state) {
   }
   const bool cold = state.range(0) != 0;
   platform::PictureDigest digest;
-  const std::uint64_t first = digest.Compute(*title.engine);
+  const std::uint64_t first = withDigest ? digest.Compute(*title.engine) : 0;
   for (auto _ : state) {
     if (cold) {
       state.PauseTiming();
@@ -57,29 +59,16 @@ void BM_PictureDigestStillTitle(benchmark::State& state) {
       state.ResumeTiming();
     }
     title.engine->Step(1.0f / 60.0f);
-    if (digest.Compute(*title.engine) != first) state.SkipWithError("the still title's digest moved");
+    if (withDigest && digest.Compute(*title.engine) != first) state.SkipWithError("the still title's digest moved");
   }
-  state.counters["objects"] = static_cast<double>(title.engine->ObjectCount());
+  if (withDigest) state.counters["objects"] = static_cast<double>(title.engine->ObjectCount());
 }
+
+void BM_PictureDigestStillTitle(benchmark::State& state) { PlayStillTitle(state, true); }
 BENCHMARK(BM_PictureDigestStillTitle)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The same frames without the digest: what the step itself costs.
-void BM_StillTitleStep(benchmark::State& state) {
-  StillTitle title;
-  if (title.engine->Roots().empty()) {
-    state.SkipWithError("K01_Atelier did not load");
-    return;
-  }
-  const bool cold = state.range(0) != 0;
-  for (auto _ : state) {
-    if (cold) {
-      state.PauseTiming();
-      EvictCaches();
-      state.ResumeTiming();
-    }
-    title.engine->Step(1.0f / 60.0f);
-  }
-}
+void BM_StillTitleStep(benchmark::State& state) { PlayStillTitle(state, false); }
 BENCHMARK(BM_StillTitleStep)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -10,21 +10,13 @@ kestrova="$1" content="$2" packages="$3" work="$4"
 rm -rf "$work"
 mkdir -p "$work/puzzles" "$work/shots"
 export SDL_AUDIODRIVER=dummy
-fail() { grep -v '^\[info\]' "$1" >&2 || true; echo "$2" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/window_walkthrough.sh"
 
 cd "$work"
-env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$kestrova" play --content "$content" --packages "$packages" \
-  --save "$work/puzzles" --device-language English --scene S02_Puzzles --network on \
-  --script "$content/walkthroughs/S02_Puzzles.ads.walk" > "$work/puzzles.out" 2> "$work/puzzles.log" ||
-  fail "$work/puzzles.log" "the automatic answer by video failed in the window"
-grep -q '^played .*S02_Puzzles.ads.walk in the window on offscreen' "$work/puzzles.out" || {
-  echo "the ads walkthrough did not play in the offscreen window" >&2; exit 1; }
-last="$(grep '^{' "$work/puzzles.out" | tail -n 1)"
+play_in_window puzzles "$work/puzzles" S02_Puzzles on S02_Puzzles.ads.walk "the ads walkthrough"
 echo "$last" | grep -q '"rewardsPaid":2' || { echo "the last state does not show two paid videos: $last" >&2; exit 1; }
 grep -q 'Rewarded ad rewarded the user' "$work/puzzles.log" || { echo "no reward was logged" >&2; exit 1; }
-"$kestrova" run --content "$content" --packages "$packages" --save "$work/puzzles" --scene S02_Puzzles \
-  --device-language English --seconds 0.5 > "$work/after.json" 2> "$work/after.log" ||
-  fail "$work/after.log" "the save folder did not open again"
+reopen "$work/puzzles" S02_Puzzles
 grep -q '"coins":{"balance":0' "$work/after.json" || { echo "the balance did not stay 0 on disk" >&2; exit 1; }
 for puzzle in gimmick_buttons gimmick_tiles; do
   grep -q "\"gimmickId\":\"$puzzle\"[^}]*\"isExecuted\":true" "$work/after.json" || {

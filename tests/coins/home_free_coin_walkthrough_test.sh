@@ -10,16 +10,10 @@ kestrova="$1" content="$2" packages="$3" work="$4"
 rm -rf "$work"
 mkdir -p "$work/home" "$work/shots"
 export SDL_AUDIODRIVER=dummy
-fail() { grep -v '^\[info\]' "$1" >&2 || true; echo "$2" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/window_walkthrough.sh"
 
 cd "$work"
-env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$kestrova" play --content "$content" --packages "$packages" \
-  --save "$work/home" --device-language English --scene HomeScene --network on \
-  --script "$content/walkthroughs/HomeScene.free-coin.walk" > "$work/home.out" 2> "$work/home.log" ||
-  fail "$work/home.log" "the free coin for a video at home failed in the window"
-grep -q '^played .*HomeScene.free-coin.walk in the window on offscreen' "$work/home.out" || {
-  echo "the free-coin walkthrough did not play in the offscreen window" >&2; exit 1; }
-last="$(grep '^{' "$work/home.out" | tail -n 1)"
+play_in_window home "$work/home" HomeScene on HomeScene.free-coin.walk "the free-coin walkthrough"
 echo "$last" | grep -q '"coins":{"balance":1,"freeCoinCount":1}' || {
   echo "the last state does not show the paid coin: $last" >&2; exit 1; }
 echo "$last" | grep -q '"rewardsPaid":1' || { echo "the last state does not show one paid video: $last" >&2; exit 1; }
@@ -27,9 +21,7 @@ echo "$last" | grep -q '"rewardsPaid":1' || { echo "the last state does not show
 for shot in home-free-coin-offer home-free-coin-video home-free-coin-paid; do
   [ -s "$work/shots/$shot.png" ] || { echo "no screenshot $shot.png" >&2; exit 1; }
 done
-"$kestrova" run --content "$content" --packages "$packages" --save "$work/home" --scene HomeScene \
-  --device-language English --seconds 0.5 > "$work/after.json" 2> "$work/after.log" ||
-  fail "$work/after.log" "the save folder did not open again"
+reopen "$work/home" HomeScene
 grep -q '"coins":{"balance":1,"freeCoinCount":1}' "$work/after.json" || {
   echo "the paid coin and the day's count are not on disk" >&2; exit 1; }
 echo "home free-coin walkthrough passed"
