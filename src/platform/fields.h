@@ -217,7 +217,7 @@ class JsonReader {
     if (_sceneIsObject && !_offTable && _visit < _tableSize && _table->IsName(_visit, name)) {
       out = _cache->slots[_slotBase + _table->SlotOfVisit(_visit)];
       ++_visit;
-      return out.GetStorage().document != nullptr;
+      return out.IsPresent();
     }
     return SceneFieldOffTable(name, out);
   }

@@ -13,48 +13,7 @@ namespace {
 
 namespace dom = simdjson::dom;
 
-static_assert(sizeof(dom::element) == sizeof(SceneValue::Storage) && std::is_trivially_copyable_v<dom::element>,
-              "a SceneValue holds the parser's element as it is");
-
-dom::element Element(const SceneValue& value) {
-  dom::element e;
-  std::memcpy(static_cast<void*>(&e), &value.GetStorage(), sizeof e);
-  return e;
-}
-
-// Held by value: iterating the parser's result object itself would outlive it.
-dom::array Array(const SceneValue& value) { return Element(value).get_array().value_unsafe(); }
-dom::object Object(const SceneValue& value) { return Element(value).get_object().value_unsafe(); }
-
-SceneValue Wrap(const dom::element& e) {
-  SceneValue::Storage storage;
-  std::memcpy(&storage, static_cast<const void*>(&e), sizeof storage);
-  return SceneValue(storage);
-}
-
 }  // namespace
-
-SceneValue::Kind SceneValue::GetKind() const {
-  switch (Element(*this).type()) {
-    case dom::element_type::NULL_VALUE:
-      return Kind::Null;
-    case dom::element_type::BOOL:
-      return Kind::Bool;
-    case dom::element_type::INT64:
-      return Kind::Int64;
-    case dom::element_type::UINT64:
-      return Kind::Uint64;
-    case dom::element_type::DOUBLE:
-      return Kind::Double;
-    case dom::element_type::STRING:
-      return Kind::String;
-    case dom::element_type::ARRAY:
-      return Kind::Array;
-    case dom::element_type::OBJECT:
-      return Kind::Object;
-  }
-  return Kind::Null;
-}
 
 const char* SceneValue::TypeName() const {
   switch (GetKind()) {
@@ -76,117 +35,27 @@ const char* SceneValue::TypeName() const {
   return "null";
 }
 
-SceneValue::Scalar SceneValue::GetScalar() const {
-  const dom::element e = Element(*this);
-  Scalar scalar;
-  switch (e.type()) {
-    case dom::element_type::BOOL:
-      scalar.kind = Kind::Bool;
-      scalar.b = e.get_bool().value_unsafe();
-      break;
-    case dom::element_type::INT64:
-      scalar.kind = Kind::Int64;
-      scalar.i = e.get_int64().value_unsafe();
-      break;
-    case dom::element_type::UINT64:
-      scalar.kind = Kind::Uint64;
-      scalar.u = e.get_uint64().value_unsafe();
-      break;
-    case dom::element_type::DOUBLE:
-      scalar.kind = Kind::Double;
-      scalar.d = e.get_double().value_unsafe();
-      break;
-    default:
-      scalar.kind = GetKind();
-      break;
-  }
-  return scalar;
-}
-
-bool SceneValue::GetBool() const { return Element(*this).get_bool().value_unsafe(); }
-
-std::int64_t SceneValue::GetInt64() const {
-  const dom::element e = Element(*this);
-  if (e.type() == dom::element_type::UINT64) return static_cast<std::int64_t>(e.get_uint64().value_unsafe());
-  return e.get_int64().value_unsafe();
-}
-
-std::uint64_t SceneValue::GetUint64() const {
-  const dom::element e = Element(*this);
-  if (e.type() == dom::element_type::INT64) return static_cast<std::uint64_t>(e.get_int64().value_unsafe());
-  return e.get_uint64().value_unsafe();
-}
-
-double SceneValue::GetDouble() const {
-  const dom::element e = Element(*this);
-  switch (e.type()) {
-    case dom::element_type::INT64:
-      return static_cast<double>(e.get_int64().value_unsafe());
-    case dom::element_type::UINT64:
-      return static_cast<double>(e.get_uint64().value_unsafe());
-    default:
-      return e.get_double().value_unsafe();
-  }
-}
-
-std::string_view SceneValue::GetString() const { return Element(*this).get_string().value_unsafe(); }
-
 std::size_t SceneValue::Size() const {
   // The count the parser keeps saturates on huge arrays; count those.
-  const dom::array array = Array(*this);
-  std::size_t n = array.size();
+  const auto n = static_cast<std::size_t>((Word() >> 32) & 0xFFFFFF);
   if (n < 0xFFFFFF) return n;
-  n = 0;
-  for ([[maybe_unused]] dom::element e : array) ++n;
-  return n;
-}
-
-void SceneValue::Elements(std::vector<SceneValue>& out) const {
-  out.clear();
-  for (dom::element e : Array(*this)) out.push_back(Wrap(e));
-}
-
-void SceneValue::AppendElements(std::vector<SceneValue>& out) const {
-  for (dom::element e : Array(*this)) out.push_back(Wrap(e));
-}
-
-void SceneValue::FirstElements(SceneValue* out, std::size_t count) const {
-  std::size_t i = 0;
-  for (dom::element e : Array(*this)) {
-    if (i == count) break;
-    out[i++] = Wrap(e);
-  }
-}
-
-void SceneValue::Members(void* context, MemberVisitor visit) const {
-  for (dom::key_value_pair member : Object(*this)) {
-    visit(context, member.key, Wrap(member.value));
-  }
-}
-
-bool SceneValue::Find(std::string_view key, SceneValue& out) const {
-  bool found = false;
-  for (dom::key_value_pair member : Object(*this)) {
-    if (member.key == key) {
-      out = Wrap(member.value);
-      found = true;
-    }
-  }
-  return found;
+  std::size_t counted = 0;
+  ForEachElement([&](const SceneValue&) { ++counted; });
+  return counted;
 }
 
 unsigned SceneValue::FindEach(std::initializer_list<std::string_view> keys, SceneValue* out) const {
   unsigned found = 0;
-  for (dom::key_value_pair member : Object(*this)) {
+  ForEachMember([&](std::string_view memberKey, const SceneValue& value) {
     unsigned bit = 1;
     for (const std::string_view key : keys) {
-      if (member.key == key) {
-        out[std::countr_zero(bit)] = Wrap(member.value);
+      if (memberKey == key) {
+        out[std::countr_zero(bit)] = value;
         found |= bit;
       }
       bit <<= 1;
     }
-  }
+  });
   return found;
 }
 
@@ -205,17 +74,35 @@ void FieldTable::Add(std::string_view name) {
 namespace {
 
 // Whether a slot's name is `key`: names are mostly under sixteen bytes,
-// compared here in two overlapping words instead of a call to memcmp.
+// compared here in two overlapping loads instead of a call to memcmp.
 bool SameKey(const std::string& name, std::string_view key) {
   const std::size_t n = key.size();
   if (name.size() != n) return false;
-  if (n < 8 || n > 16) return std::string_view(name) == key;
-  std::uint64_t a0, a1, b0, b1;
-  std::memcpy(&a0, name.data(), 8);
-  std::memcpy(&b0, key.data(), 8);
-  std::memcpy(&a1, name.data() + n - 8, 8);
-  std::memcpy(&b1, key.data() + n - 8, 8);
-  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  const char* a = name.data();
+  const char* b = key.data();
+  if (n >= 8 && n <= 16) {
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&a1, a + n - 8, 8);
+    std::memcpy(&b1, b + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n >= 4 && n < 8) {
+    std::uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b1, b + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+  return std::memcmp(a, b, n) == 0;
 }
 
 }  // namespace
@@ -279,7 +166,9 @@ bool SceneReadCache::Parse(std::string_view text, std::size_t maxDepth, SceneVal
   }
   dom::element element;
   if (parser.parse(text.data(), text.size(), true).get(element) != simdjson::SUCCESS) return false;
-  root = Wrap(element);
+  // The root value is the tape's second word (the first marks the root).
+  _document = SceneValue::Document{parser.doc.tape.get(), parser.doc.string_buf.get()};
+  root = SceneValue(&_document, 1);
   return true;
 }
 
@@ -339,8 +228,7 @@ struct SlotFill {
   std::size_t lastSlot = FieldTable::npos;
 };
 
-void FillSlot(void* context, std::string_view key, const SceneValue& value) {
-  auto& fill = *static_cast<SlotFill*>(context);
+void FillSlot(SlotFill& fill, std::string_view key, const SceneValue& value) {
   const std::size_t slot = fill.table.SlotOfKey(key, fill.lastSlot);
   if (slot != FieldTable::npos) {
     fill.lastSlot = slot;
@@ -361,8 +249,7 @@ struct KeyScan {
   std::vector<std::string_view> unknown;
 };
 
-void ScanKey(void* context, std::string_view key, const SceneValue&) {
-  auto& scan = *static_cast<KeyScan*>(context);
+void ScanKey(KeyScan& scan, std::string_view key) {
   for (const auto& s : scan.seen) {
     if (s == key) return;
   }
@@ -395,7 +282,7 @@ JsonReader::JsonReader(const SceneValue& object, const PathStep& path, std::vect
   if (!_sceneIsObject) return;
   cache.slots.resize(_slotBase + table.SlotCount());
   SlotFill fill{cache, table, _slotBase, _unknownBase};
-  object.Members(&fill, FillSlot);
+  object.ForEachMember([&fill](std::string_view key, const SceneValue& value) { FillSlot(fill, key, value); });
 }
 
 JsonReader::~JsonReader() {
@@ -433,7 +320,7 @@ void JsonReader::FinishSceneObject(std::initializer_list<std::string_view> allow
     for (std::size_t i = 0; i < _visit; ++i) _seen.emplace_back(_table->Name(i));
   }
   KeyScan scan{_seen, allowed, {}, {}};
-  _scene.Members(&scan, ScanKey);
+  _scene.ForEachMember([&scan](std::string_view key, const SceneValue&) { ScanKey(scan, key); });
   for (const auto& key : scan.unknown) Error(ChildPath(key), "unknown field");
 }
 

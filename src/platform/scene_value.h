@@ -1,6 +1,7 @@
 // Scene files are parsed by simdjson into its read-only document; a
-// SceneValue is one value of that document, opaque here so only
-// scene_value.cpp needs the parser's headers. The field readers read
+// SceneValue is one value of that document, read here from the document's
+// tape so the readers' many small questions (a kind, a number, a key) are
+// answered inline; only scene_value.cpp needs the parser's headers. The field readers read
 // components and records from it through a field table per type: the names
 // a type's Fields() visits, in order, learnt once, so each key of an object
 // is looked up once instead of each field searching the object's keys.
@@ -8,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -25,7 +27,30 @@ class SceneValue {
 
   SceneValue() = default;
 
-  Kind GetKind() const;
+  // Whether this names a value at all (a field the object lacks does not).
+  bool IsPresent() const { return _document != nullptr; }
+
+  Kind GetKind() const {
+    switch (Tag()) {
+      case 't':
+      case 'f':
+        return Kind::Bool;
+      case 'l':
+        return Kind::Int64;
+      case 'u':
+        return Kind::Uint64;
+      case 'd':
+        return Kind::Double;
+      case '"':
+        return Kind::String;
+      case '[':
+        return Kind::Array;
+      case '{':
+        return Kind::Object;
+      default:
+        return Kind::Null;
+    }
+  }
   // How the JSON library the rest of the program uses names this kind
   // ("number", "boolean", ...), so messages read the same on both paths.
   const char* TypeName() const;
@@ -46,42 +71,131 @@ class SceneValue {
     bool IsNumber() const { return kind == Kind::Int64 || kind == Kind::Uint64 || kind == Kind::Double; }
     bool IsInteger() const { return kind == Kind::Int64 || kind == Kind::Uint64; }
   };
-  Scalar GetScalar() const;
+  Scalar GetScalar() const {
+    Scalar scalar;
+    scalar.kind = GetKind();
+    switch (scalar.kind) {
+      case Kind::Bool:
+        scalar.b = Tag() == 't';
+        break;
+      case Kind::Int64:
+        scalar.i = static_cast<std::int64_t>(Next());
+        break;
+      case Kind::Uint64:
+        scalar.u = Next();
+        break;
+      case Kind::Double:
+        {
+          const std::uint64_t bits = Next();
+          std::memcpy(&scalar.d, &bits, sizeof scalar.d);
+        }
+        break;
+      default:
+        break;
+    }
+    return scalar;
+  }
 
-  bool GetBool() const;
-  std::int64_t GetInt64() const;    // Int64 as is; Uint64 cast
-  std::uint64_t GetUint64() const;  // Uint64 as is; Int64 cast
-  double GetDouble() const;         // any number
-  std::string_view GetString() const;
+  bool GetBool() const { return Tag() == 't'; }
+  std::int64_t GetInt64() const { return static_cast<std::int64_t>(Next()); }  // Uint64 cast
+  std::uint64_t GetUint64() const { return Next(); }                              // Int64 cast
+  double GetDouble() const {  // any number
+    const Scalar s = GetScalar();
+    if (s.kind == Kind::Int64) return static_cast<double>(s.i);
+    if (s.kind == Kind::Uint64) return static_cast<double>(s.u);
+    return s.d;
+  }
+  std::string_view GetString() const {
+    const std::uint8_t* at = _document->strings + Payload();
+    std::uint32_t length;
+    std::memcpy(&length, at, sizeof length);
+    return {reinterpret_cast<const char*>(at + sizeof length), length};
+  }
 
   // Arrays: the number of elements and the elements in order.
   std::size_t Size() const;
-  void Elements(std::vector<SceneValue>& out) const;
+  void Elements(std::vector<SceneValue>& out) const {
+    out.clear();
+    AppendElements(out);
+  }
   // The elements in order, after what `out` holds already.
-  void AppendElements(std::vector<SceneValue>& out) const;
+  void AppendElements(std::vector<SceneValue>& out) const {
+    ForEachElement([&](const SceneValue& e) { out.push_back(e); });
+  }
   // The first `count` elements into `out` (fewer if the array is shorter).
-  void FirstElements(SceneValue* out, std::size_t count) const;
+  void FirstElements(SceneValue* out, std::size_t count) const {
+    const std::size_t end = End();
+    for (std::size_t at = _index + 1; at != end && count > 0; at = After(at), --count) {
+      *out++ = SceneValue(_document, at);
+    }
+  }
+  template <class Visit>
+  void ForEachElement(Visit&& visit) const {
+    const std::size_t end = End();
+    for (std::size_t at = _index + 1; at != end; at = After(at)) visit(SceneValue(_document, at));
+  }
 
-  // Objects: calls `visit` for each member in the file's order.
-  using MemberVisitor = void (*)(void* context, std::string_view key, const SceneValue& value);
-  void Members(void* context, MemberVisitor visit) const;
+  // Objects: calls `visit(key, value)` for each member in the file's order.
+  template <class Visit>
+  void ForEachMember(Visit&& visit) const {
+    const std::size_t end = End();
+    for (std::size_t at = _index + 1; at != end; at = After(at + 1)) {
+      visit(SceneValue(_document, at).GetString(), SceneValue(_document, at + 1));
+    }
+  }
   // The member named `key` (the last one if the key is written twice: the
   // last value counts, as when the file is read into a tree).
-  bool Find(std::string_view key, SceneValue& out) const;
+  bool Find(std::string_view key, SceneValue& out) const {
+    bool found = false;
+    ForEachMember([&](std::string_view k, const SceneValue& value) {
+      if (k == key) {
+        out = value;
+        found = true;
+      }
+    });
+    return found;
+  }
   // The same for several keys in one walk of the object: bit i of the result
   // is set when keys[i] is there, its value in out[i].
   unsigned FindEach(std::initializer_list<std::string_view> keys, SceneValue* out) const;
 
-  // Opaque storage for the parser's element (a document pointer and index).
-  struct Storage {
-    const void* document = nullptr;
-    std::size_t index = 0;
+  // Where a parsed document's values are: simdjson's DOM tape (its
+  // documented layout: one 64-bit word per value, its type a character in
+  // the top byte; a string's word points into the string buffer, at a 32-bit
+  // length and the bytes; a number keeps its bits in the next word; an array
+  // or object's word holds the index just past its closing word).
+  struct Document {
+    const std::uint64_t* tape = nullptr;
+    const std::uint8_t* strings = nullptr;
   };
-  explicit SceneValue(Storage storage) : _storage(storage) {}
-  const Storage& GetStorage() const { return _storage; }
+  SceneValue(const Document* document, std::size_t index) : _document(document), _index(index) {}
 
  private:
-  Storage _storage;
+  static constexpr std::uint64_t kPayloadMask = 0x00FFFFFFFFFFFFFFull;
+  std::uint64_t Word() const { return _document->tape[_index]; }
+  char Tag() const { return static_cast<char>(Word() >> 56); }
+  std::uint64_t Payload() const { return Word() & kPayloadMask; }
+  std::uint64_t Next() const { return _document->tape[_index + 1]; }
+  // The index of an array's or object's closing word.
+  std::size_t End() const { return static_cast<std::uint32_t>(Word()) - 1; }
+  // The index just past the value at `index`.
+  std::size_t After(std::size_t index) const {
+    const std::uint64_t word = _document->tape[index];
+    switch (static_cast<char>(word >> 56)) {
+      case '[':
+      case '{':
+        return static_cast<std::uint32_t>(word);
+      case 'l':
+      case 'u':
+      case 'd':
+        return index + 2;
+      default:
+        return index + 1;
+    }
+  }
+
+  const Document* _document = nullptr;
+  std::size_t _index = 0;
 };
 
 // The field names one type's Fields() visits, in visiting order.
@@ -187,6 +301,7 @@ class SceneReadCache {
     FieldTable* table = nullptr;
   };
   std::vector<TypeBucket> _byType;
+  SceneValue::Document _document;  // the last parsed document's tape
   static std::size_t TypeBucketOf(const std::type_info* type, std::size_t mask);
 };
 

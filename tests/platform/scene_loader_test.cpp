@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -656,6 +657,69 @@ TEST_F(FieldTableTest, ArraysOfAnObjectWrittenTwiceKeepTheLast) {
   ASSERT_NE(MoverAt("A"), nullptr);
   EXPECT_FLOAT_EQ(MoverAt("A")->speed, 5.0f);
   EXPECT_EQ(h.engine.Find("A")->Components().size(), 1u);
+}
+
+// Every kind of value comes through the parsed text as written, and keys
+// whose values nest arrays and objects (with keys of the fields' names
+// inside) are stepped over whole.
+class Kinds : public Component {
+  KESTROVA_COMPONENT("Kinds")
+ public:
+  std::int64_t wide = 0;
+  std::uint64_t big = 0;
+  double real = 0.0;
+  float single = 0.0f;
+  bool yes = false, no = true;
+  std::string text;
+  std::vector<int> list;
+  Tuning tuning;
+
+  template <class V>
+  void Fields(V& v) {
+    v("wide", wide);
+    v("big", big);
+    v("real", real);
+    v("single", single);
+    v("yes", yes);
+    v("no", no);
+    v("text", text);
+    v("list", list);
+    v("tuning", tuning);
+  }
+};
+KESTROVA_COMPONENT_FIELDS(Kinds)
+
+TEST_F(FieldTableTest, ValuesOfEveryKindComeThroughAndNestedValuesAreSteppedOver) {
+  h.engine.Registry().Register<Kinds>();
+  const std::string text = SceneOf(R"({"name": "K", "components": [{"type": "Kinds",
+      "wide": -9223372036854775808, "skip": {"wide": 1, "deep": [[{"big": 2}], {}, []]},
+      "big": 18446744073709551615, "real": -2.5e-300, "single": 3,
+      "yes": true, "no": false, "also": [1, -2, 3.5, "big", null, true],
+      "text": "tab\t \u00e9\u65e5 \"q\"", "list": [7, -8, 9], "empty": {},
+      "tuning": {"steps": [], "gain": 0.25}}]})");
+  EXPECT_FALSE(h.engine.LoadSceneFromText("t", text, "t.json"));
+  EXPECT_THAT(h.engine.LastSceneErrors(),
+              ElementsAre("t.json: objects[0].components[0].skip: unknown field",
+                          "t.json: objects[0].components[0].also: unknown field",
+                          "t.json: objects[0].components[0].empty: unknown field"));
+  // Without the unknown keys the same values load.
+  const std::string clean = SceneOf(R"({"name": "K", "components": [{"type": "Kinds",
+      "wide": -9223372036854775808, "big": 18446744073709551615, "real": -2.5e-300, "single": 3,
+      "yes": true, "no": false, "text": "tab\t \u00e9\u65e5 \"q\"", "list": [7, -8, 9],
+      "tuning": {"steps": [], "gain": 0.25}}]})");
+  ASSERT_TRUE(h.engine.LoadSceneFromText("t", clean, "t.json")) << ::testing::PrintToString(h.engine.LastSceneErrors());
+  const Kinds* k = h.engine.Find("K")->GetComponent<Kinds>();
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->wide, std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(k->big, std::numeric_limits<std::uint64_t>::max());
+  EXPECT_DOUBLE_EQ(k->real, -2.5e-300);
+  EXPECT_FLOAT_EQ(k->single, 3.0f);
+  EXPECT_TRUE(k->yes);
+  EXPECT_FALSE(k->no);
+  EXPECT_EQ(k->text, "tab\t \xC3\xA9\xE6\x97\xA5 \"q\"");
+  EXPECT_EQ(k->list, (std::vector<int>{7, -8, 9}));
+  EXPECT_TRUE(k->tuning.steps.empty());
+  EXPECT_FLOAT_EQ(k->tuning.gain, 0.25f);
 }
 
 // Valid JSON the fast parser does not take (a byte order mark, an integer
