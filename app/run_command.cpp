@@ -1,5 +1,6 @@
 #include "run_command.h"
 
+#include <chrono>
 #include <ctime>
 #include <pthread.h>
 #include <signal.h>
@@ -21,6 +22,7 @@
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/fields.h"
+#include "platform/http_client.h"
 #include "platform/save_store.h"
 #include "platform/scratch_folder.h"
 #include "progress/global_records.h"
@@ -272,6 +274,14 @@ int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
 #endif
   // The picture at the end, whatever the run's result.
   const auto finish = [&](int result) {
+    // Requests still in flight when the run ends (the statistics sent in its
+    // last frames, which run faster than real time) are let finish within
+    // their own time limits, without stepping the game further.
+    const auto givenUp = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (engine.Http().Running() > 0 && std::chrono::steady_clock::now() < givenUp) {
+      engine.Http().Poll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     if (options.screenshotFile.empty() || !takePicture) return result;
     if (const std::string problem = takePicture(options.screenshotFile.string()); !problem.empty()) {
       err << "--screenshot " << options.screenshotFile.string() << ": " << problem << "\n";
