@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <typeinfo>
 #include <unordered_map>
@@ -80,8 +81,18 @@ HintTableChecks StageHintChecks(const platform::Engine& engine, std::string_view
   if (package) pictures = package->AssetNames(platform::AssetKind::Texture);
   auto pictureSet = std::make_shared<std::set<std::string, std::less<>>>(pictures.begin(), pictures.end());
   checks.pictureExists = [pictureSet](std::string_view name) { return pictureSet->contains(name); };
-  auto events = std::make_shared<std::set<std::string, std::less<>>>(StageEventIds(engine));
-  checks.eventExists = [events](std::string_view id) { return events->contains(id); };
+  // The scene's event ids are gathered at the first question (a stage
+  // without a hint table asks none), from the scene as it is then: the
+  // checks are asked while the table is read, in the same call.
+  struct Events {
+    const platform::Engine* engine;
+    std::optional<std::set<std::string, std::less<>>> ids;
+  };
+  auto events = std::make_shared<Events>(Events{&engine, std::nullopt});
+  checks.eventExists = [events](std::string_view id) {
+    if (!events->ids) events->ids = StageEventIds(*events->engine);
+    return events->ids->contains(id);
+  };
   return checks;
 }
 

@@ -21,7 +21,8 @@ namespace kestrova {
 std::set<std::string, std::less<>> StageEventIds(const platform::Engine& engine);
 
 // Checks against the package `bundleName` loaded in `engine` (no package:
-// every picture is missing) and the events of the loaded scene.
+// every picture is missing) and the events of the loaded scene (gathered
+// when the first event is asked about).
 HintTableChecks StageHintChecks(const platform::Engine& engine, std::string_view bundleName);
 
 }  // namespace kestrova

@@ -25,9 +25,9 @@
 
 namespace kestrova::platform {
 
-std::unique_ptr<Component> ComponentRegistry::Create(std::string_view typeName) const {
+std::unique_ptr<Component> ComponentRegistry::Create(std::string_view typeName, SceneArena* arena) const {
   auto it = _factories.find(typeName);
-  return it == _factories.end() ? nullptr : it->second();
+  return it == _factories.end() ? nullptr : it->second(arena);
 }
 
 Engine::Engine(EngineSettings settings, std::unique_ptr<DeviceInfo> device)

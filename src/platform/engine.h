@@ -38,13 +38,16 @@ class UiInput;
 // Makes components by the type name scene files use.
 class ComponentRegistry {
  public:
-  using Factory = std::unique_ptr<Component> (*)();
+  // Makes a component in `arena`, or on the heap when it is null.
+  using Factory = std::unique_ptr<Component> (*)(SceneArena* arena);
 
   template <class T>
   void Register() {
-    _factories[std::string(T::kTypeName)] = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
+    _factories[std::string(T::kTypeName)] = [](SceneArena* arena) -> std::unique_ptr<Component> {
+      return std::unique_ptr<Component>(arena != nullptr ? new (*arena) T() : new T());
+    };
   }
-  std::unique_ptr<Component> Create(std::string_view typeName) const;
+  std::unique_ptr<Component> Create(std::string_view typeName, SceneArena* arena = nullptr) const;
   bool Has(std::string_view typeName) const { return _factories.find(typeName) != _factories.end(); }
 
  private:

@@ -16,6 +16,7 @@
 
 #include "platform/fields_fwd.h"
 #include "platform/frame_time.h"
+#include "platform/scene_arena.h"
 #include "platform/task.h"
 #include "platform/transform.h"
 #include "platform/weak.h"
@@ -32,6 +33,13 @@ class Component : public Lifetime {
  public:
   Component() = default;
   ~Component() override;
+
+  // From a scene's arena when a scene file made it (scene_arena.h), from the
+  // heap otherwise; deleted the same way in both cases.
+  static void* operator new(std::size_t size) { return SceneArena::Allocate(size, nullptr); }
+  static void* operator new(std::size_t size, SceneArena& arena) { return SceneArena::Allocate(size, &arena); }
+  static void operator delete(void* piece) noexcept { SceneArena::Release(piece); }
+  static void operator delete(void* piece, SceneArena&) noexcept { SceneArena::Release(piece); }
 
   // The name the component type is registered under in scene files.
   virtual std::string_view TypeName() const = 0;
@@ -149,6 +157,13 @@ class GameObject : public Lifetime {
  public:
   GameObject(Engine& engine, std::string name);
   ~GameObject() override;
+
+  // From a scene's arena when a scene file made it (scene_arena.h), from the
+  // heap otherwise; deleted the same way in both cases.
+  static void* operator new(std::size_t size) { return SceneArena::Allocate(size, nullptr); }
+  static void* operator new(std::size_t size, SceneArena& arena) { return SceneArena::Allocate(size, &arena); }
+  static void operator delete(void* piece) noexcept { SceneArena::Release(piece); }
+  static void operator delete(void* piece, SceneArena&) noexcept { SceneArena::Release(piece); }
 
   const std::string& Name() const { return _name; }
   void SetName(std::string name) { _name = std::move(name); }

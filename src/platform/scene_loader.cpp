@@ -118,7 +118,12 @@ bool SceneLoader::Build(std::string_view text, std::vector<std::unique_ptr<GameO
   _refs.swap(cache.references);
   _refSteps.swap(cache.referenceSteps);
   _refKeys.swap(cache.referenceKeys);
+  // The scene's objects and components are made in an arena of their own;
+  // it lives on with them once this handle goes.
+  const SceneArena::Handle arena = SceneArena::Make();
+  _arena = arena.Get();
   const bool built = BuildText(text, roots, existing);
+  _arena = nullptr;
   _refs.swap(cache.references);
   _refSteps.swap(cache.referenceSteps);
   _refKeys.swap(cache.referenceKeys);
@@ -258,7 +263,8 @@ std::unique_ptr<GameObject> SceneLoader::MakeObject(ObjectHeader& header, const 
   if (header.name.empty()) Error(PathStep(path, "name").Text(), "every object needs a non-empty name");
   if (header.name.find('/') != std::string::npos) Error(PathStep(path, "name").Text(), "object names cannot contain '/'");
 
-  auto object = std::make_unique<GameObject>(_engine, std::move(header.name));
+  std::unique_ptr<GameObject> object(_arena != nullptr ? new (*_arena) GameObject(_engine, std::move(header.name))
+                                                      : new GameObject(_engine, std::move(header.name)));
   object->_outOfScene = true;  // held inactive until the whole scene is read and bound
   object->_activeSelf = header.active;
   _engine.BumpActivationEpoch();
@@ -307,7 +313,7 @@ std::unique_ptr<GameObject> SceneLoader::ReadObject(const SceneValue& json, Scen
           continue;
         }
         const std::string_view type = typeValue.GetString();
-        auto component = _engine.Registry().Create(type);
+        auto component = _engine.Registry().Create(type, _arena);
         if (!component) {
           Error(PathStep(cpath, "type").Text(), "unknown component type \"" + std::string(type) + "\"");
           continue;

@@ -76,6 +76,8 @@ class SceneLoader : public ReferenceSink {
   std::vector<PendingRef> _refs;
   std::vector<RefStep> _refSteps;
   std::string _refKeys;
+  // Where a scene load makes its objects and components (null: the heap).
+  SceneArena* _arena = nullptr;
   // The objects' header table, found once per loader.
   const FieldTable* _headerTable = nullptr;
 };

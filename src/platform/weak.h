@@ -13,20 +13,29 @@ struct LifeToken {};
 // Base for anything that Weak<T> can point at.
 class Lifetime {
  public:
-  Lifetime() : _life(std::make_shared<LifeToken>()) {}
+  Lifetime() = default;
   Lifetime(const Lifetime&) = delete;
   Lifetime& operator=(const Lifetime&) = delete;
   virtual ~Lifetime() = default;
 
-  std::weak_ptr<LifeToken> LifeWatch() const { return _life; }
+  // The token is made when first watched: most objects and components of a
+  // scene never are, and a scene holds thousands of them.
+  std::weak_ptr<LifeToken> LifeWatch() const {
+    if (!_life && !_ended) _life = std::make_shared<LifeToken>();
+    return _life;
+  }
 
  protected:
   // Called when destruction starts, so weak references expire before the
   // object's destructor runs any hooks.
-  void EndLife() { _life.reset(); }
+  void EndLife() {
+    _life.reset();
+    _ended = true;
+  }
 
  private:
-  std::shared_ptr<LifeToken> _life;
+  mutable std::shared_ptr<LifeToken> _life;
+  bool _ended = false;
 };
 
 template <class T>
