@@ -1,8 +1,10 @@
 #include "play_command.h"
 
-#include <ctime>
 #include <chrono>
+#include <condition_variable>
+#include <ctime>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <thread>
@@ -72,6 +74,9 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
     KLOG_DEBUG("play", "start-up: {} at {:.1f} ms", what,
                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
   };
+  // The GL driver loads on a thread of its own from the start (it is most
+  // of opening the window).
+  desktop::GlDriverPreload glDriver;
   std::unique_ptr<platform::DeviceInfo> device =
       MakeDevice(options.deviceLanguage, ParseNetworkOption(options.network));
   platform::Engine engine(
@@ -92,8 +97,7 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
     if (!scripts) return 2;
   }
 
-  // The window first: without a display nothing else is worth doing, but a
-  // script still plays in an offscreen window.
+  // Without a display a script still plays in an offscreen window.
   desktop::DesktopOptions desktopOptions;
   desktopOptions.window.title = "Kestrova - " + options.sceneName;
   desktopOptions.window.width = options.width;
@@ -105,7 +109,7 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
     if (const std::optional<glm::vec2> point = BackKeyPoint(engine)) engine.Input().Tap(*point);
   };
   desktopOptions.mainCamera = [&engine] { return StageMainCamera(engine); };
-  desktopOptions.warmUp = false;  // below, while the scene loads
+  desktopOptions.warmUp = false;  // below, while the helper thread works
   // The sound device opens once the first picture is shown, so its opening
   // takes nothing from the start-up (the sounds started before keep their
   // clocks), and the HTTP library loads beside the game.
@@ -116,30 +120,28 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
     if (audioBackend != nullptr) audioBackend->StartOpening();
     engine.Http().Preload();
   };
-  desktop::WindowError windowError;
-  stamp("records opened");
-  std::unique_ptr<desktop::DesktopApp> app = desktop::DesktopApp::Create(engine, desktopOptions, windowError);
-  stamp("window and renderers made");
-  if (!app && scripts && windowError.failure == desktop::WindowFailure::NoDisplay) {
-    desktopOptions.window.offscreen = true;
-    desktopOptions.window.vsync = false;
-    app = desktop::DesktopApp::Create(engine, desktopOptions, windowError);
-  }
-  if (!app) {
-    err << windowError.message << "\n";
-    return windowError.failure == desktop::WindowFailure::NoDisplay ? kNoDisplayExitCode : 1;
-  }
   auto share = std::make_unique<desktop::DesktopShareService>(engine.PackagedDataFolder());
   share->AllowPictureFolder(engine.TemporaryCacheFolder());
   engine.SetShareService(std::move(share));
   InstallConsentService(engine, options.consentForm);
+  stamp("records opened");
 
   // The scene loads (and, without scripts, takes its first step) on a
-  // helper thread while this one has the driver build the code of every
-  // shader and state a frame draws with: the two share nothing, and the
-  // engine is touched again only once both are done.
+  // helper thread while this one opens the window and has the driver build
+  // the code of the shaders and states a frame draws with; then the helper
+  // decodes the first frame's pictures and lays out its texts. The engine
+  // is touched only by the helper until it is done; the window, the driver
+  // and the renderers' GL side only by this thread.
+  std::mutex mutex;
+  std::condition_variable changed;
+  enum class WindowState { Opening, Open, Failed };
+  WindowState window = WindowState::Opening;
+  std::unique_ptr<desktop::DesktopApp> app;
   bool loaded = false;
   std::thread loader([&] {
+    // Not while the driver's libraries load: the two together slow the
+    // window more than the scene's start gains.
+    glDriver.Wait();
     if (!options.soundsFolder.empty()) {
       desktop::SdlAudioSettings audio{options.soundsFolder};
       audio.openInBackground = true;  // a missing or slow device never holds up the window
@@ -152,15 +154,48 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
     StartAdsWithoutSplash(engine, options.sceneName);
     loaded = engine.LoadScene(options.sceneName);
     stamp("scene loaded (helper thread)");
-    if (!loaded || scripts) return;
-    // The scene starts (Start of every component) on its first frame. A
-    // stage with a title opens on it and the player chooses; one without
-    // opens as the player left it.
-    engine.Step(1.0f / 60.0f);
-    if (StageManager* stage = StageManager::Instance(engine); stage && !stage->IsStageTitleActive()) {
-      StartOrContinue(*stage);
+    if (loaded && !scripts) {
+      // The scene starts (Start of every component) on its first frame. A
+      // stage with a title opens on it and the player chooses; one without
+      // opens as the player left it.
+      engine.Step(1.0f / 60.0f);
+      if (StageManager* stage = StageManager::Instance(engine); stage && !stage->IsStageTitleActive()) {
+        StartOrContinue(*stage);
+      }
+      stamp("scene started (helper thread)");
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return window != WindowState::Opening; });
+      const bool open = window == WindowState::Open;
+      lock.unlock();
+      if (open) {
+        app->PrefetchFirstFrame();
+        stamp("first frame's pictures and texts ready (helper thread)");
+      }
     }
   });
+  const auto windowIs = [&](WindowState state) {
+    {
+      std::lock_guard lock(mutex);
+      window = state;
+    }
+    changed.notify_all();
+  };
+  desktop::WindowError windowError;
+  app = desktop::DesktopApp::Create(engine, desktopOptions, windowError);
+  stamp("window and renderers made");
+  if (!app && scripts && windowError.failure == desktop::WindowFailure::NoDisplay) {
+    desktopOptions.window.offscreen = true;
+    desktopOptions.window.vsync = false;
+    app = desktop::DesktopApp::Create(engine, desktopOptions, windowError);
+  }
+  if (!app) {
+    windowIs(WindowState::Failed);
+    loader.join();
+    err << windowError.message << "\n";
+    return windowError.failure == desktop::WindowFailure::NoDisplay ? kNoDisplayExitCode : 1;
+  }
+  windowIs(WindowState::Open);
+  // While the helper works.
   app->WarmUp();
   stamp("warm-up done");
   loader.join();

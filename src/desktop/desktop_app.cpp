@@ -53,12 +53,29 @@ std::unique_ptr<DesktopApp> DesktopApp::Create(platform::Engine& engine, Desktop
     return nullptr;
   }
   stamp("renderers built");
+  const PixelRect box = FitLetterbox(app->_window->DrawableSize());
+  app->_firstPixelSize = box.width > 0 && box.height > 0 ? glm::ivec2(box.width, box.height)
+                                                         : glm::ivec2(kLogicalWidth, kLogicalHeight);
   if (app->_options.warmUp) app->WarmUp();
   if (app->_options.mainCamera) app->_renderer->SetMainCamera(app->_options.mainCamera);
   return app;
 }
 
-void DesktopApp::WarmUp() { _renderer->WarmUp(); }
+void DesktopApp::WarmUp() {
+  _renderer->WarmUp(FrameRenderer::WarmUpPart::FirstPicture);
+  _warmUpRestDue = true;
+}
+
+void DesktopApp::PrefetchFirstFrame() { _renderer->Prefetch(_firstPixelSize); }
+
+void DesktopApp::WarmUpRestAfterFirstPicture() {
+  if (!_warmUpRestDue || _stats.drawnFrames == 0) return;
+  _warmUpRestDue = false;
+  const auto began = std::chrono::steady_clock::now();
+  _renderer->WarmUp(FrameRenderer::WarmUpPart::Rest);
+  KLOG_DEBUG("desktop", "start-up: the rest of the warm-up, after the first picture: {:.1f} ms",
+             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+}
 
 bool DesktopApp::HandleEvents() {
   for (const WindowEvent& e : _window->PollEvents()) {
@@ -169,6 +186,7 @@ void DesktopApp::PlayFrame(float seconds) {
   _engine.Step(seconds);
   const auto stepped = std::chrono::steady_clock::now();
   RenderIfChanged();
+  WarmUpRestAfterFirstPicture();
   _stats.stepSeconds += std::chrono::duration<double>(stepped - started).count();
   _stats.drawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - stepped).count();
   ++_stats.frames;
@@ -214,6 +232,7 @@ int DesktopApp::Run() {
     ++_stats.frames;
     ++frames;
     if (drew && _stats.drawnFrames == 1 && _options.onFirstFrame) _options.onFirstFrame();
+    WarmUpRestAfterFirstPicture();
     if (_options.maxFrames > 0 && frames >= _options.maxFrames) break;
     // A swap with vsync waited for the display already; otherwise (nothing
     // drawn, or no vsync) sleep until the next frame is due, waking early

@@ -79,8 +79,14 @@ class DesktopApp {
 
   // Has the driver build the code of every program and state a frame draws
   // with, and waits until it did (FrameRenderer::WarmUp): the first frame
-  // then costs what any other does. Touches no engine state.
+  // then costs what any other does. Touches no engine state. What a first
+  // picture seldom needs is readied right after it is shown.
   void WarmUp();
+  // Decodes the pictures and lays out the texts of the first frame (the
+  // engine's current state, at the window's size) without touching GL
+  // (FrameRenderer::Prefetch). May run on another thread than the window's
+  // while nothing else uses the engine or this app (WarmUp may).
+  void PrefetchFirstFrame();
 
   // Handles the window's pending events: pointer presses, moves and
   // releases are queued on the engine's input, keys acted on. False once
@@ -124,6 +130,8 @@ class DesktopApp {
 
  private:
   DesktopApp(platform::Engine& engine, DesktopOptions options);
+  // Once a picture is shown, the draws the warm-up left for after it.
+  void WarmUpRestAfterFirstPicture();
 
   platform::Engine& _engine;
   DesktopOptions _options;
@@ -134,6 +142,8 @@ class DesktopApp {
   bool _quit = false;
   bool _screenshotRequested = false;
   bool _redrawRequested = true;  // nothing drawn yet
+  bool _warmUpRestDue = false;  // the rarer draws, after the first picture
+  glm::ivec2 _firstPixelSize{0};  // the logical framebuffer's size when the window opened
   platform::PictureDigest _digest;
   platform::Engine::FrameTimeNeed _lastNeed;  // what the last still frame waited on (logged when it changes)
   std::uint64_t _drawnDigest = 0;

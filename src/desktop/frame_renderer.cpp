@@ -61,9 +61,11 @@ bool FrameRenderer::Initialize(std::string& error) {
   return _ui->Initialize(error);
 }
 
-void FrameRenderer::WarmUp() {
-  // Sides that are not powers of two, as the screen's and most pictures'
-  // are (the drivers' code differs for them).
+void FrameRenderer::WarmUp(WarmUpPart part) {
+  // Drivers build code for each kind of texture, by whether its width and
+  // its height are powers of two: the white ones are (1 x 1), most pictures
+  // and texts have neither side one (3 x 3). A texture with one side a power
+  // of two and the other not is rarer: left for after the first picture.
   constexpr int kSide = 3;
   GlFramebuffer target;
   std::string error;
@@ -71,21 +73,52 @@ void FrameRenderer::WarmUp() {
     KLOG_WARN("desktop", "no warm-up target: {}", error);
     return;
   }
-  GlTexture texture;
-  const std::uint8_t white[kSide * 4] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
-  texture.Upload(kSide, 1, white);
+  const std::vector<std::uint8_t> white(kSide * kSide * 4, 255);
+  std::vector<GlTexture> textures;
+  for (const glm::ivec2 size : part == WarmUpPart::FirstPicture ? std::vector<glm::ivec2>{{kSide, kSide}}
+                                                                  : std::vector<glm::ivec2>{{kSide, 1}, {1, kSide}}) {
+    textures.emplace_back().Upload(size.x, size.y, white.data());
+  }
   target.Bind();
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  _scene->WarmUp(texture);
-  _ui->WarmUp(texture);
+  for (const GlTexture& texture : textures) {
+    _scene->WarmUp(texture, false);  // opaque
+    _scene->WarmUp(texture, true);   // see-through
+    _ui->WarmUp(texture);
+  }
   // As Present copies the screen into the window: pixel for pixel (the
-  // logical framebuffer is made the letterbox's size).
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, target.Id());
-  glBlitFramebuffer(0, 0, kSide, kSide, 0, 0, kSide, kSide, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  // logical framebuffer is made the letterbox's size), or scaled.
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, kSide, kSide);
+  _ui->DrawOpaqueCopy(target.ColorTexture(), part == WarmUpPart::Rest);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glFinish();
+}
+
+void FrameRenderer::Prefetch(glm::ivec2 pixelSize) {
+  std::vector<std::string> names;
+  // The interface's pictures, in the order Draw meets them...
+  for (const platform::UiGraphic& g : platform::CollectUiGraphics(_engine)) {
+    if (const auto* image = dynamic_cast<const platform::Image*>(g.graphic); image && !image->sprite.empty()) {
+      names.push_back(image->sprite);
+    }
+  }
+  // ...and those of the 3D objects shown.
+  std::vector<platform::MeshRenderer*> meshes;
+  std::vector<platform::SpriteRenderer*> sprites;
+  for (const auto& root : _engine.Roots()) {
+    root->GetComponentsInChildren(meshes);
+    root->GetComponentsInChildren(sprites);
+  }
+  for (const platform::MeshRenderer* mesh : meshes) {
+    if (mesh->IsActiveAndEnabled() && !mesh->material.texture.empty()) names.push_back(mesh->material.texture);
+  }
+  for (const platform::SpriteRenderer* sprite : sprites) {
+    if (sprite->IsActiveAndEnabled() && !sprite->sprite.empty()) names.push_back(sprite->sprite);
+  }
+  _textures->Prefetch(names);
+  _ui->PrefetchTexts(_engine, glm::clamp(pixelSize, glm::ivec2(1), glm::ivec2(kMaxRenderTextureSize)));
 }
 
 glm::ivec2 FrameRenderer::RenderTextureSize(const std::string& name, float density) const {
@@ -154,16 +187,16 @@ void FrameRenderer::Draw(glm::ivec2 pixelSize) {
 void FrameRenderer::Present(glm::ivec2 drawableSize) {
   if (!_logical.IsValid() || drawableSize.x <= 0 || drawableSize.y <= 0) return;
   const PixelRect box = FitLetterbox(drawableSize);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, drawableSize.x, drawableSize.y);
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, _logical.Id());
   const bool sameSize = box.width == _logical.Width() && box.height == _logical.Height();
-  glBlitFramebuffer(0, 0, _logical.Width(), _logical.Height(), box.x, box.y, box.x + box.width, box.y + box.height,
-                    GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  // Drawn as a quad rather than blitted: the driver's blit builds code of
+  // its own on first use, the quad reuses the interface's program.
+  glViewport(box.x, box.y, box.width, box.height);
+  _ui->DrawOpaqueCopy(_logical.ColorTexture(), !sameSize);
 }
 
 platform::Texture FrameRenderer::ReadPixels() const {
@@ -204,6 +237,8 @@ std::string FrameRenderer::Screenshot(const std::filesystem::path& file) const {
   KLOG_INFO("desktop", "screenshot {} ({}x{})", file.string(), picture.width, picture.height);
   return {};
 }
+
+std::size_t FrameRenderer::PrefetchedTextsUsed() const { return _ui ? _ui->PrefetchedTextsUsed() : 0; }
 
 std::uint64_t FrameRenderer::RawUploadCount() const { return _ui ? _ui->RawUploadCount() : 0; }
 

@@ -45,13 +45,23 @@ class FrameRenderer {
 
   // Builds the scene and interface renderers; needs a current GL context.
   bool Initialize(std::string& error);
+  // Which draws WarmUp readies: those a first picture is likely to make,
+  // or the rarer ones, for after it.
+  enum class WarmUpPart { FirstPicture, Rest };
   // Draws with every program in every state a frame uses into a few pixels
   // of a target of its own, copies them to the window as Present does, and
   // waits for the driver to finish: drivers that build their code on a
-  // program's first draw (Mesa's software one does, for each state) do it
-  // here, while loading, not on the first frame. Nothing is shown: the
-  // window is not swapped, and the next Present covers those pixels.
-  void WarmUp();
+  // program's first draw (Mesa's software one does, for each state and
+  // kind of texture) do it here, while loading, not on the first frame.
+  // Nothing is shown: the window is not swapped, and the next Present
+  // covers those pixels.
+  void WarmUp(WarmUpPart part = WarmUpPart::FirstPicture);
+
+  // Decodes the pictures and lays out the texts the next Draw at
+  // `pixelSize` shows, without touching GL, so that Draw only uploads
+  // them: a helper thread does this for the first frame while the GL thread
+  // warms up. Runs while nothing else uses this renderer or the engine.
+  void Prefetch(glm::ivec2 pixelSize);
 
   // Which camera draws the screen; unset (or returning null) uses
   // FindScreenCamera.
@@ -76,6 +86,8 @@ class FrameRenderer {
 
   glm::ivec2 PixelSize() const { return {_logical.Width(), _logical.Height()}; }
   TextureCache& Textures() { return *_textures; }
+  // Texts laid out by Prefetch that a Draw then used (for tests).
+  std::size_t PrefetchedTextsUsed() const;
   // How many times raw images' textures were uploaded (for tests).
   std::uint64_t RawUploadCount() const;
   // Render textures currently kept, by name (for tests).

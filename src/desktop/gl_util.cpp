@@ -285,6 +285,7 @@ void TextureCache::UnregisterRenderTexture(const std::string& name) { _renderTex
 
 void TextureCache::Clear() {
   _entries.clear();
+  _decoded.clear();
   _misses.clear();
   _loggedMisses.clear();
   _missSignature.clear();
@@ -307,30 +308,37 @@ bool TextureCache::StillCurrent(const Entry& entry) const {
   return entry.source->IsValid() && _engine.Packages().Find(entry.packageName) == entry.package;
 }
 
-std::unique_ptr<TextureCache::Entry> TextureCache::Resolve(const std::string& name) {
+// A picture found for a name: from a package (kept there too, so a
+// replaced or emptied source is noticed) or from a file.
+struct TextureCache::Decoded {
+  std::shared_ptr<const platform::Texture> texture;
+  const platform::AssetPackage* package = nullptr;  // null for files
+  std::string packageName;
+};
+
+std::unique_ptr<TextureCache::Decoded> TextureCache::Decode(const std::string& name) {
   platform::AssetPackages& packages = _engine.Packages();
-  auto fromPackage = [&](platform::AssetPackage& package, std::string_view asset) -> std::unique_ptr<Entry> {
+  auto fromPackage = [&](platform::AssetPackage& package, std::string_view asset) -> std::unique_ptr<Decoded> {
     if (!package.HasAsset(asset, platform::AssetKind::Texture)) return nullptr;
     std::shared_ptr<const platform::Texture> texture = package.LoadTexture(asset);
     if (!texture || !texture->IsValid()) return nullptr;
-    auto entry = std::make_unique<Entry>();
-    if (!entry->texture.Upload(*texture)) return nullptr;
-    entry->source = std::move(texture);
-    entry->package = &package;
-    entry->packageName = package.Name();
-    return entry;
+    auto decoded = std::make_unique<Decoded>();
+    decoded->texture = std::move(texture);
+    decoded->package = &package;
+    decoded->packageName = package.Name();
+    return decoded;
   };
 
   // "package/asset": that package only (asset names never hold a '/').
   if (const std::size_t slash = name.find('/'); slash != std::string::npos) {
     platform::AssetPackage* package = packages.Find(std::string_view(name).substr(0, slash));
     if (package != nullptr) {
-      if (auto entry = fromPackage(*package, std::string_view(name).substr(slash + 1))) return entry;
+      if (auto decoded = fromPackage(*package, std::string_view(name).substr(slash + 1))) return decoded;
     }
   } else {
     for (const std::string& packageName : packages.LoadedNames()) {
       if (platform::AssetPackage* package = packages.Find(packageName)) {
-        if (auto entry = fromPackage(*package, name)) return entry;
+        if (auto decoded = fromPackage(*package, name)) return decoded;
       }
     }
   }
@@ -351,8 +359,38 @@ std::unique_ptr<TextureCache::Entry> TextureCache::Resolve(const std::string& na
   }
   std::shared_ptr<platform::Texture> texture = platform::DecodePngTexture(bytes, name, file.string());
   if (!texture) return nullptr;
+  auto decoded = std::make_unique<Decoded>();
+  decoded->texture = std::move(texture);
+  return decoded;
+}
+
+void TextureCache::Prefetch(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (name.empty() || _renderTextures.contains(name) || _entries.contains(name) || _decoded.contains(name)) continue;
+    if (std::unique_ptr<Decoded> decoded = Decode(name)) _decoded.emplace(name, std::move(decoded));
+  }
+}
+
+std::unique_ptr<TextureCache::Entry> TextureCache::Resolve(const std::string& name) {
+  std::unique_ptr<Decoded> decoded;
+  if (auto it = _decoded.find(name); it != _decoded.end()) {
+    decoded = std::move(it->second);
+    _decoded.erase(it);
+    ++_prefetchedUsed;
+    // A package that went since the picture was decoded: look again.
+    if (decoded->package != nullptr && _engine.Packages().Find(decoded->packageName) != decoded->package) {
+      decoded.reset();
+    }
+  }
+  if (!decoded) decoded = Decode(name);
+  if (!decoded) return nullptr;
   auto entry = std::make_unique<Entry>();
-  if (!entry->texture.Upload(*texture)) return nullptr;
+  if (!entry->texture.Upload(*decoded->texture)) return nullptr;
+  if (decoded->package != nullptr) {
+    entry->source = std::move(decoded->texture);
+    entry->package = decoded->package;
+    entry->packageName = std::move(decoded->packageName);
+  }
   return entry;
 }
 

@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrova::platform {
 class Engine;
@@ -148,12 +149,25 @@ class TextureCache {
   void RegisterRenderTexture(const std::string& name, GlFramebuffer& framebuffer);
   void UnregisterRenderTexture(const std::string& name);
 
+  // Decodes the pictures of these names without touching GL, so that the
+  // first Get of each only uploads it: a helper thread does this for the
+  // first frame while the GL thread readies the driver. Runs on one thread
+  // while no other call of this cache (and nothing else on the engine) runs.
+  void Prefetch(const std::vector<std::string>& names);
+  // Pictures decoded by Prefetch and not asked for yet, and those asked
+  // for since (for tests).
+  std::size_t PrefetchedCount() const { return _decoded.size(); }
+  std::size_t PrefetchedUsed() const { return _prefetchedUsed; }
+
   // Drops every uploaded texture and remembered miss (a new stage, say).
   void Clear();
 
  private:
   struct Entry;
+  struct Decoded;
 
+  // The picture a name resolves to, decoded (no GL); null when none.
+  std::unique_ptr<Decoded> Decode(const std::string& name);
   std::unique_ptr<Entry> Resolve(const std::string& name);
   bool StillCurrent(const Entry& entry) const;
   std::string PackagesSignature() const;
@@ -161,6 +175,8 @@ class TextureCache {
   platform::Engine& _engine;
   std::map<std::string, GlFramebuffer*, std::less<>> _renderTextures;
   std::map<std::string, std::unique_ptr<Entry>, std::less<>> _entries;
+  std::map<std::string, std::unique_ptr<Decoded>, std::less<>> _decoded;  // by Prefetch
+  std::size_t _prefetchedUsed = 0;
   std::set<std::string, std::less<>> _misses;
   std::set<std::string, std::less<>> _loggedMisses;
   std::string _missSignature;  // the loaded packages when _misses was filled

@@ -391,7 +391,7 @@ void SceneRenderer::EndPass() {
   glUseProgram(0);
 }
 
-void SceneRenderer::WarmUp(const GlTexture& other) {
+void SceneRenderer::WarmUp(const GlTexture& other, bool blended) {
   if (!_initialized) return;
   const Program& p = *_program;
   p.shader.Use();
@@ -408,24 +408,22 @@ void SceneRenderer::WarmUp(const GlTexture& other) {
   glUniform3f(p.emission, 0.0f, 0.0f, 0.0f);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
-  for (const bool blended : {false, true}) {
-    if (blended) {
-      glEnable(GL_BLEND);
-      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    } else {
-      glDisable(GL_BLEND);
-    }
-    glDepthMask(blended ? GL_FALSE : GL_TRUE);
-    for (const GlTexture* texture : {static_cast<const GlTexture*>(&_white), &other}) {
-      texture->Bind(0);
-      for (const auto& mesh : _meshes) {
-        if (mesh.get() == _meshes[static_cast<std::size_t>(platform::MeshKind::Box)].get()) {
-          glEnable(GL_CULL_FACE);
-        } else {
-          glDisable(GL_CULL_FACE);
-        }
-        mesh->Draw();
+  if (blended) {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  } else {
+    glDisable(GL_BLEND);
+  }
+  glDepthMask(blended ? GL_FALSE : GL_TRUE);
+  for (const GlTexture* texture : {static_cast<const GlTexture*>(&_white), &other}) {
+    texture->Bind(0);
+    for (const auto& mesh : _meshes) {
+      if (mesh.get() == _meshes[static_cast<std::size_t>(platform::MeshKind::Box)].get()) {
+        glEnable(GL_CULL_FACE);
+      } else {
+        glDisable(GL_CULL_FACE);
       }
+      mesh->Draw();
     }
   }
   glDepthMask(GL_TRUE);

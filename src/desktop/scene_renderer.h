@@ -54,12 +54,12 @@ class SceneRenderer {
   // the caller clears colour and depth as the camera needs. Leaves depth
   // testing, face culling and blending off and no program, mesh or texture bound.
   void Draw(platform::Engine& engine, const platform::Camera& camera, int width, int height);
-  // Draws each mesh in each state Draw uses (opaque, then blended) into the
+  // Draws each mesh in a state Draw uses (opaque, or blended) into the
   // bound framebuffer, with its white texture and with `other` (drivers
   // build code for each kind of texture: one whose sides are powers of two,
   // and one whose are not), so the driver builds its code for them now
   // instead of on the first frame. Leaves the state as Draw does.
-  void WarmUp(const GlTexture& other);
+  void WarmUp(const GlTexture& other, bool blended);
 
  private:
   struct Mesh;

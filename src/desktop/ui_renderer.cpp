@@ -96,12 +96,64 @@ void UiRenderer::DrawQuad(float x, float y, float width, float height, const GlT
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
+std::optional<UiRenderer::TextKey> UiRenderer::KeyOf(const platform::Text& text,
+                                                     const platform::RectTransform& rectTransform,
+                                                     const platform::UiRect& rect, float density, float color[4]) {
+  std::uint32_t rgb = 0xFFFFFF;
+  if (text.text.find("<color=") != std::string::npos) {
+    const auto byte = [](float c) { return static_cast<std::uint32_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); };
+    rgb = byte(color[0]) << 16 | byte(color[1]) << 8 | byte(color[2]);
+    color[0] = color[1] = color[2] = 1.0f;
+  }
+  // Scaled elements (a popup growing in, a pressed button) scale their
+  // text too: rasterised at the size it shows at.
+  const float scale = std::abs(rectTransform.Place().scale.y);
+  const int textPixels = static_cast<int>(std::lround(static_cast<float>(text.fontSize) * density * scale));
+  if (textPixels <= 0) return std::nullopt;
+  return TextKey{text.text, textPixels, std::max(1, static_cast<int>(std::floor(rect.width * density))), text.alignment,
+                 rgb};
+}
+
+TextBitmap UiRenderer::RenderText(const TextKey& key) {
+  const auto channel = [&](int shift) { return static_cast<float>(key.rgb >> shift & 0xFF) / 255.0f; };
+  const glm::vec4 ink(channel(16), channel(8), channel(0), 1.0f);
+  return _text->Render(key.text, key.fontSize, ink, key.maxWidth, key.alignment);
+}
+
+void UiRenderer::PrefetchTexts(const platform::Engine& engine, glm::ivec2 pixelSize) {
+  if (!_text || pixelSize.x <= 0 || pixelSize.y <= 0) return;
+  const float density = static_cast<float>(pixelSize.y) / platform::kLogicalScreenHeight;
+  // The texts Draw would lay out, found as it finds them.
+  for (const platform::UiGraphic& g : platform::CollectUiGraphics(engine)) {
+    const auto* text = dynamic_cast<const platform::Text*>(g.graphic);
+    if (!text || text->text.empty() || text->fontSize <= 0) continue;
+    const platform::GameObject& object = g.graphic->GetGameObject();
+    const platform::RectTransform* rectTransform = object.GetComponent<platform::RectTransform>();
+    if (!rectTransform) continue;
+    const platform::UiRect rect = rectTransform->ScreenRect();
+    if (rect.width <= 0.0f || rect.height <= 0.0f) continue;
+    const std::optional<platform::UiRect> clip = platform::ScrollClipOf(object);
+    if (clip && (clip->width <= 0.0f || clip->height <= 0.0f)) continue;
+    const float alpha = platform::GroupAlpha(object);
+    if (alpha <= 0.0f || text->color.a * alpha <= 0.0f) continue;
+    float color[4] = {text->color.r, text->color.g, text->color.b, text->color.a * alpha};
+    const std::optional<TextKey> key = KeyOf(*text, *rectTransform, rect, density, color);
+    if (!key || _texts.contains(*key) || _prefetchedTexts.contains(*key)) continue;
+    _prefetchedTexts.emplace(*key, RenderText(*key));
+  }
+}
+
 UiRenderer::TextEntry* UiRenderer::TextTexture(const TextKey& key) {
   auto it = _texts.find(key);
   if (it == _texts.end()) {
-    const auto channel = [&](int shift) { return static_cast<float>(key.rgb >> shift & 0xFF) / 255.0f; };
-    const glm::vec4 ink(channel(16), channel(8), channel(0), 1.0f);
-    const TextBitmap bitmap = _text->Render(key.text, key.fontSize, ink, key.maxWidth, key.alignment);
+    TextBitmap bitmap;
+    if (auto ready = _prefetchedTexts.find(key); ready != _prefetchedTexts.end()) {
+      bitmap = std::move(ready->second);
+      _prefetchedTexts.erase(ready);
+      ++_prefetchedTextsUsed;
+    } else {
+      bitmap = RenderText(key);
+    }
     TextEntry entry;
     if (bitmap.width > 0 && bitmap.height > 0) {
       entry.texture.Upload(bitmap.width, bitmap.height, bitmap.rgba.data());
@@ -115,6 +167,9 @@ UiRenderer::TextEntry* UiRenderer::TextTexture(const TextKey& key) {
 }
 
 void UiRenderer::DropStaleTexts() {
+  // Laid out ahead for a frame that has been drawn: what it did not use is
+  // not wanted.
+  _prefetchedTexts.clear();
   std::erase_if(_texts, [&](const auto& entry) { return entry.second.lastFrame + kTextKeepFrames < _frame; });
   // A raw image's texture that is gone frees its GL copy.
   std::erase_if(_raws, [](const auto& entry) { return entry.second.source.expired(); });
@@ -158,6 +213,31 @@ void UiRenderer::WarmUp(const GlTexture& other) {
   }
   glBindVertexArray(0);
   glDisable(GL_BLEND);
+}
+
+void UiRenderer::DrawOpaqueCopy(const GlTexture& texture, bool smooth) {
+  if (!_gl || !texture.IsValid()) return;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+  _gl->shader.Use();
+  // The quad's corners are the viewport's: one unit of a one-unit screen.
+  glUniform2f(_gl->screen, 1.0f, 1.0f);
+  glUniform1i(_gl->texture, 0);
+  glBindVertexArray(_gl->vao);
+  const float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  const GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
+  texture.Bind(0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  DrawQuad(0.0f, 0.0f, 1.0f, 1.0f, texture, color);
+  // Back to the filtering every texture here keeps.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glBindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glUseProgram(0);
 }
 
 void UiRenderer::Draw(platform::Engine& engine, glm::ivec2 pixelSize) {
@@ -217,22 +297,9 @@ void UiRenderer::Draw(platform::Engine& engine, glm::ivec2 pixelSize) {
     float color[4] = {text->color.r, text->color.g, text->color.b, text->color.a * alpha};
     if (color[3] <= 0.0f) continue;
     const platform::TextAlignment alignment = text->alignment;
-    std::uint32_t rgb = 0xFFFFFF;
-    if (text->text.find("<color=") != std::string::npos) {
-      const auto byte = [](float c) {
-        return static_cast<std::uint32_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f));
-      };
-      rgb = byte(color[0]) << 16 | byte(color[1]) << 8 | byte(color[2]);
-      color[0] = color[1] = color[2] = 1.0f;
-    }
-    // Scaled elements (a popup growing in, a pressed button) scale their
-    // text too: rasterised at the size it shows at.
-    const float scale = std::abs(rectTransform->Place().scale.y);
-    const int textPixels = static_cast<int>(std::lround(static_cast<float>(text->fontSize) * density * scale));
-    if (textPixels <= 0) continue;
-    TextKey key{text->text, textPixels, std::max(1, static_cast<int>(std::floor(rect.width * density))), alignment,
-                rgb};
-    TextEntry* entry = TextTexture(key);
+    const std::optional<TextKey> key = KeyOf(*text, *rectTransform, rect, density, color);
+    if (!key) continue;
+    TextEntry* entry = TextTexture(*key);
     if (!entry) continue;
     // The bitmap in logical pixels, placed in the rectangle by the alignment
     // and snapped to whole target pixels so glyphs stay crisp.

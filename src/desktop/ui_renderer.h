@@ -9,17 +9,22 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 
 #include <glm/vec2.hpp>
 
 #include "desktop/gl_util.h"
+#include "desktop/text_renderer.h"
 #include "platform/text_layout.h"
 
 namespace kestrova::platform {
 class Engine;
+class RectTransform;
+class Text;
 class Texture2D;
+struct UiRect;
 }
 
 namespace kestrova::desktop {
@@ -46,9 +51,22 @@ class UiRenderer {
   // texture: one whose sides are powers of two, and one whose are not), so
   // the driver builds its code for them now instead of on the first frame.
   void WarmUp(const GlTexture& other);
+  // Draws `texture` over the whole viewport of the bound framebuffer,
+  // unblended: the screen's picture copied into the window, pixel for pixel
+  // (`smooth` off: nearest texels, for a viewport of the texture's size) or
+  // scaled (on: linear filtering). Leaves blending off and no program,
+  // mesh or texture bound.
+  void DrawOpaqueCopy(const GlTexture& texture, bool smooth);
+  // Lays out and rasterises the texts the next Draw at `pixelSize` shows,
+  // without touching GL, so that Draw only uploads them: a helper thread
+  // does this for the first frame while the GL thread readies the driver.
+  // Runs while nothing else uses this renderer or the engine.
+  void PrefetchTexts(const platform::Engine& engine, glm::ivec2 pixelSize);
 
   // Text textures kept for reuse (for tests and statistics).
   std::size_t CachedTextCount() const { return _texts.size(); }
+  // Texts laid out by PrefetchTexts that a Draw then used (for tests).
+  std::size_t PrefetchedTextsUsed() const { return _prefetchedTextsUsed; }
   // How many times a raw image's texture was uploaded (for tests).
   std::uint64_t RawUploadCount() const { return _rawUploads; }
 
@@ -78,6 +96,11 @@ class UiRenderer {
     std::uint64_t version = 0;
   };
 
+  // The key of a shown text at this density; its colour made white when
+  // the bitmap carries the colours (markup). Nullopt when it draws nothing.
+  static std::optional<TextKey> KeyOf(const platform::Text& text, const platform::RectTransform& rectTransform,
+                                      const platform::UiRect& rect, float density, float color[4]);
+  TextBitmap RenderText(const TextKey& key);
   void BeginPass();
   void DrawQuad(float x, float y, float width, float height, const GlTexture& texture, const float color[4]);
   // The text drawn white (tinted when drawn); null when it draws nothing.
@@ -91,6 +114,8 @@ class UiRenderer {
   std::unique_ptr<Gl> _gl;
   GlTexture _white;
   std::map<TextKey, TextEntry> _texts;
+  std::map<TextKey, TextBitmap> _prefetchedTexts;  // by PrefetchTexts, until a frame is drawn
+  std::size_t _prefetchedTextsUsed = 0;
   std::uint64_t _frame = 0;
   std::map<const platform::Texture2D*, RawEntry> _raws;
   std::uint64_t _rawUploads = 0;

@@ -1,9 +1,11 @@
 #include "desktop/window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -48,6 +50,27 @@ glm::vec2 LogicalToWindow(glm::vec2 logicalPoint, glm::ivec2 windowSize, glm::iv
 }
 
 namespace {
+
+// The directory of Mesa's drivers: LIBGL_DRIVERS_PATH's first entry, else
+// "dri" beside Mesa's GLX library (where distributions put them).
+std::string MesaDriverFolder() {
+  if (const char* paths = std::getenv("LIBGL_DRIVERS_PATH"); paths != nullptr && *paths != '\0') {
+    const std::string_view list = paths;
+    return std::string(list.substr(0, list.find(':')));
+  }
+  void* glx = dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (glx == nullptr) glx = dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (glx == nullptr) return {};
+  link_map* map = nullptr;
+  std::string folder;
+  if (dlinfo(glx, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr) {
+    const std::string_view path = map->l_name;
+    if (const std::size_t slash = path.rfind('/'); slash != std::string_view::npos) {
+      folder = std::string(path.substr(0, slash)) + "/dri";
+    }
+  }
+  return folder;  // the GLX library stays loaded: SDL's GL loads it anyway
+}
 
 bool IsHeadlessDriver(const std::string& driver) { return driver == "offscreen" || driver == "dummy"; }
 
@@ -147,6 +170,34 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, WindowError
   KLOG_INFO("desktop", "window {}x{} on the \"{}\" video driver, OpenGL {}, vsync {}", options.width, options.height,
             window->_videoDriver, window->_glDescription, window->_vsync ? "on" : "off");
   return window;
+}
+
+GlDriverPreload::GlDriverPreload() {
+  _thread = std::thread([this] {
+    const auto began = std::chrono::steady_clock::now();
+    // What SDL's GL loads first, then Mesa's driver (one file for every
+    // device in current Mesa, software rendering included), which brings
+    // LLVM: the largest part of opening a GL context.
+    dlopen("libGL.so.1", RTLD_NOW | RTLD_LOCAL);
+    const std::string folder = MesaDriverFolder();
+    const bool loaded = !folder.empty() && dlopen((folder + "/swrast_dri.so").c_str(), RTLD_NOW | RTLD_GLOBAL) != nullptr;
+    KLOG_DEBUG("desktop", "start-up: the GL driver {} after {:.1f} ms", loaded ? "preloaded" : "not found to preload",
+               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+    {
+      std::lock_guard lock(_mutex);
+      _done = true;
+    }
+    _doneChanged.notify_all();
+  });
+}
+
+GlDriverPreload::~GlDriverPreload() {
+  if (_thread.joinable()) _thread.join();
+}
+
+void GlDriverPreload::Wait() {
+  std::unique_lock lock(_mutex);
+  _doneChanged.wait(lock, [this] { return _done; });
 }
 
 Window::~Window() {

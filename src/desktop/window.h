@@ -8,10 +8,13 @@
 // scripted `--render` runs use it.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -94,6 +97,26 @@ struct WindowEvent {
   Kind kind = Kind::Quit;
   glm::vec2 position{0.0f};  // logical coordinates, for pointer events
   int pointerId = 0;         // 0 for the mouse, 1 and up for fingers
+};
+
+// Loads the system's OpenGL driver on a thread of its own, from its
+// making until Wait or its end, so that a window made meanwhile finds it
+// loaded. On a machine whose driver is not Mesa's this loads nothing (or
+// a library left unused). The loaded libraries stay for the process.
+class GlDriverPreload {
+ public:
+  GlDriverPreload();
+  ~GlDriverPreload();
+  GlDriverPreload(const GlDriverPreload&) = delete;
+  GlDriverPreload& operator=(const GlDriverPreload&) = delete;
+  // Returns once the loading is over.
+  void Wait();
+
+ private:
+  std::mutex _mutex;
+  std::condition_variable _doneChanged;
+  bool _done = false;
+  std::thread _thread;
 };
 
 class Window {

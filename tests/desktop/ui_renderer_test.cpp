@@ -1,5 +1,8 @@
 #include "desktop/ui_renderer.h"
 
+#include <filesystem>
+#include <fstream>
+#include <thread>
 #include <functional>
 #include <memory>
 #include <string>
@@ -570,6 +573,59 @@ TEST_F(UiRendererTest, ARawImageShowsItsTextureAndUploadsItOnlyWhenItChanged) {
   picture = Draw("");
   EXPECT_TRUE(Near(At(picture, 450, 375), kGreen));
   EXPECT_EQ(_renderer->RawUploadCount(), uploads + 1);
+}
+
+// The first frame's pictures decoded and texts laid out on another thread
+// beforehand (while the GL thread warms up) draw the picture drawn without
+// them, and are what the frame then uses: a key or name that does not match
+// would leave them unused.
+TEST_F(UiRendererTest, PicturesAndTextsPreparedOnAnotherThreadDrawTheSamePicture) {
+  if (!_text) GTEST_SKIP() << "no font for texts: " << _textError;
+  // A loose picture of 5 x 3 pixels, each a colour of its own.
+  platform::Texture png;
+  png.width = 5;
+  png.height = 3;
+  for (int i = 0; i < png.width * png.height; ++i) {
+    for (const int c : {i * 16, 255 - i * 16, (i * 40) % 256, 255}) png.pixels.push_back(static_cast<std::uint8_t>(c));
+  }
+  std::filesystem::create_directories(_dir.Path() / "content" / "textures");
+  {
+    std::ofstream out(_dir.Path() / "content" / "textures" / "stripes.png", std::ios::binary);
+    out << platform::EncodePng(png);
+  }
+  GameObject& canvas = AddCanvas("Canvas");
+  AddImage(canvas, "Background", {0, 0}, {1, 1}, kBlack);
+  AddImage(canvas, "Picture", {0.1f, 0.6f}, {0.5f, 0.9f}, kWhite, "stripes");
+  AddImage(canvas, "Missing", {0.6f, 0.6f}, {0.9f, 0.9f}, kRed, "no_such_picture");
+  const auto addText = [&](const char* name, glm::vec2 min, glm::vec2 max, const char* words) -> platform::Text& {
+    auto& text = AddRect(canvas, name, min, max).AddComponent<platform::Text>();
+    text.text = words;
+    text.fontSize = 30;
+    text.color = kWhite;
+    return text;
+  };
+  addText("Plain", {0.05f, 0.3f}, {0.95f, 0.5f}, "Look around the atelier");
+  addText("Marked", {0.05f, 0.1f}, {0.95f, 0.3f}, "A <color=#ff8000>key</color> and <size=40>a box</size>");
+  GameObject& hidden = AddRect(canvas, "Hidden", {0, 0}, {1, 0.1f});
+  hidden.AddComponent<platform::CanvasGroup>().alpha = 0.0f;
+  auto& unseen = AddRect(hidden, "Words", {0, 0}, {1, 1}).AddComponent<platform::Text>();
+  unseen.text = "not shown";
+  unseen.fontSize = 20;
+
+  const platform::Texture plain = Draw("prefetch_none");
+
+  _renderer = std::make_unique<FrameRenderer>(*_engine, _text.get());
+  std::string error;
+  ASSERT_TRUE(_renderer->Initialize(error)) << error;
+  std::thread helper([&] { _renderer->Prefetch({480, 800}); });
+  helper.join();
+  EXPECT_EQ(_renderer->Textures().PrefetchedCount(), 1u) << "the loose picture, and no picture for a missing name";
+  const platform::Texture prepared = Draw("prefetch_ahead");
+  EXPECT_EQ(_renderer->Textures().PrefetchedCount(), 0u);
+  EXPECT_EQ(_renderer->Textures().PrefetchedUsed(), 1u);
+  EXPECT_EQ(_renderer->PrefetchedTextsUsed(), 2u) << "the two shown texts";
+  ASSERT_EQ(plain.pixels.size(), prepared.pixels.size());
+  EXPECT_TRUE(plain.pixels == prepared.pixels) << "the prepared frame differs from the plain one";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "desktop/window.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <numeric>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include <SDL2/SDL.h>
+#include <glm/glm.hpp>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
@@ -160,6 +163,101 @@ TEST_F(OffscreenWindowTest, ClearsToAColourTheScreenshotReadsBackAndPresentsBetw
     } else {
       EXPECT_EQ(px, glm::u8vec4(0, 0, 0, 255));
     }
+  }
+}
+
+// The window shows the screen's picture as it is: pixel for pixel when the
+// screen is drawn at the letterbox's size, linearly scaled when not, with
+// black bars around.
+TEST_F(OffscreenWindowTest, PresentCopiesTheScreenIntoTheWindowBetweenBars) {
+  WindowOptions options;
+  options.offscreen = true;
+  options.width = 600;  // the letterbox: 540 x 900 at (30, 0)
+  options.height = 900;
+  WindowError error;
+  std::unique_ptr<Window> window = Window::Create(options, error);
+  if (!window) GTEST_SKIP() << "no offscreen GL window: " << error.message;
+  const glm::ivec2 drawable = window->DrawableSize();
+  const PixelRect box = FitLetterbox(drawable);
+  ASSERT_EQ(box, (PixelRect{30, 0, 540, 900}));
+
+  // Sharp edges and a picture with a gradient: what a wrong copy would blur or shift.
+  platform::GameObject& canvas = Engine().CreateObject("Canvas");
+  canvas.AddComponent<platform::Canvas>();
+  canvas.AddComponent<platform::RectTransform>();
+  const auto addImage = [&](const char* name, glm::vec2 at, glm::vec2 size, glm::vec4 color) {
+    platform::GameObject& object = canvas.AddChild(name);
+    auto& rect = object.AddComponent<platform::RectTransform>();
+    rect.SetAnchoredPosition(at);
+    rect.SetSizeDelta(size);
+    object.AddComponent<platform::Image>().color = color;
+  };
+  addImage("Red", {-120.0f, 200.0f}, {101.0f, 57.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
+  addImage("Green", {90.0f, -150.0f}, {33.0f, 211.0f}, {0.0f, 1.0f, 0.0f, 1.0f});
+  addImage("Glass", {0.0f, 0.0f}, {300.0f, 301.0f}, {0.2f, 0.3f, 1.0f, 0.5f});
+
+  FrameRenderer renderer(Engine(), nullptr);
+  std::string initError;
+  ASSERT_TRUE(renderer.Initialize(initError)) << initError;
+  renderer.SetClearColor({0.9f, 0.8f, 0.1f, 1.0f});
+
+  struct Case {
+    const char* name;
+    glm::ivec2 screen;  // the size the screen is drawn at
+  };
+  for (const Case c : {Case{"at the letterbox's size", {box.width, box.height}}, Case{"scaled", {480, 800}}}) {
+    SCOPED_TRACE(c.name);
+    renderer.Draw(c.screen);
+    const platform::Texture screen = renderer.ReadPixels();
+    ASSERT_EQ(glm::ivec2(screen.width, screen.height), c.screen);
+    renderer.Present(drawable);
+    const std::vector<std::uint8_t> shown = [&] {
+      std::vector<std::uint8_t> rgba(static_cast<std::size_t>(drawable.x) * static_cast<std::size_t>(drawable.y) * 4);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glReadPixels(0, 0, drawable.x, drawable.y, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+      return rgba;
+    }();
+    const auto shownAt = [&](int x, int y) {  // from the bottom-left
+      const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(drawable.x) + static_cast<std::size_t>(x)) * 4;
+      return glm::ivec3(shown[i], shown[i + 1], shown[i + 2]);
+    };
+    int wrong = 0;
+    for (int y = 0; y < drawable.y; ++y) {
+      for (int x = 0; x < drawable.x; ++x) {
+        const bool inside = x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height;
+        glm::ivec3 expected(0);
+        if (inside && c.screen == glm::ivec2(box.width, box.height)) {
+          const glm::u8vec4 p = PixelOf(screen, x - box.x, screen.height - 1 - (y - box.y));
+          expected = glm::ivec3(p.r, p.g, p.b);
+        } else if (inside) {
+          // Linear filtering at the sample point of a scaled copy.
+          const float u = (static_cast<float>(x - box.x) + 0.5f) * static_cast<float>(screen.width) / box.width - 0.5f;
+          const float v = (static_cast<float>(y - box.y) + 0.5f) * static_cast<float>(screen.height) / box.height - 0.5f;
+          const int x0 = std::clamp(static_cast<int>(std::floor(u)), 0, screen.width - 1);
+          const int y0 = std::clamp(static_cast<int>(std::floor(v)), 0, screen.height - 1);
+          const int x1 = std::min(x0 + 1, screen.width - 1);
+          const int y1 = std::min(y0 + 1, screen.height - 1);
+          const float fx = std::clamp(u - std::floor(u), 0.0f, 1.0f);
+          const float fy = std::clamp(v - std::floor(v), 0.0f, 1.0f);
+          const auto at = [&](int sx, int sy) {
+            const glm::u8vec4 p = PixelOf(screen, sx, screen.height - 1 - sy);
+            return glm::vec3(p.r, p.g, p.b);
+          };
+          const glm::vec3 mixed = glm::mix(glm::mix(at(x0, y0), at(x1, y0), fx), glm::mix(at(x0, y1), at(x1, y1), fx), fy);
+          expected = glm::ivec3(glm::round(mixed));
+        }
+        const glm::ivec3 got = shownAt(x, y);
+        // Pixel for pixel: exactly; scaled: within the rounding of filtering.
+        const int tolerance = inside && c.screen != glm::ivec2(box.width, box.height) ? 2 : 0;
+        const glm::ivec3 d = glm::abs(got - expected);
+        if (std::max({d.x, d.y, d.z}) > tolerance && ++wrong <= 5) {
+          ADD_FAILURE() << "window pixel " << x << ", " << y << ": " << got.x << " " << got.y << " " << got.z
+                        << ", expected " << expected.x << " " << expected.y << " " << expected.z;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
   }
 }
 
@@ -559,6 +657,13 @@ TEST_F(OffscreenWindowTest, TheWarmUpLeavesTheFirstPictureAsItWouldBe) {
     if (!app) GTEST_SKIP() << "no offscreen desktop: " << error.message;
     app->Render();
     pictures[warmUp ? 1 : 0] = app->Renderer().ReadPixels().pixels;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    // A frame played: the first picture shown, the rest of the warm-up
+    // after it; the picture drawn next is the same again.
+    app->PlayFrame(0.0f);
+    app->Render();
+    EXPECT_TRUE(app->Renderer().ReadPixels().pixels == pictures[warmUp ? 1 : 0])
+        << "the rest of the warm-up changed the next picture";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   }
   ASSERT_FALSE(pictures[0].empty());
