@@ -73,6 +73,18 @@ void FieldTable::Add(std::string_view name) {
 
 namespace {
 
+// Whether the n bytes at a and b agree, compared as two overlapping words
+// of type W (n between sizeof(W) and twice that).
+template <class W>
+bool SameEnds(const char* a, const char* b, std::size_t n) {
+  W a0, a1, b0, b1;
+  std::memcpy(&a0, a, sizeof(W));
+  std::memcpy(&b0, b, sizeof(W));
+  std::memcpy(&a1, a + n - sizeof(W), sizeof(W));
+  std::memcpy(&b1, b + n - sizeof(W), sizeof(W));
+  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
 // Whether a slot's name is `key`: names are mostly under sixteen bytes,
 // compared here in two overlapping loads instead of a call to memcmp.
 bool SameKey(const std::string& name, std::string_view key) {
@@ -80,22 +92,8 @@ bool SameKey(const std::string& name, std::string_view key) {
   if (name.size() != n) return false;
   const char* a = name.data();
   const char* b = key.data();
-  if (n >= 8 && n <= 16) {
-    std::uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 8);
-    std::memcpy(&b0, b, 8);
-    std::memcpy(&a1, a + n - 8, 8);
-    std::memcpy(&b1, b + n - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  if (n >= 4 && n < 8) {
-    std::uint32_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 4);
-    std::memcpy(&b0, b, 4);
-    std::memcpy(&a1, a + n - 4, 4);
-    std::memcpy(&b1, b + n - 4, 4);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
+  if (n >= 8 && n <= 16) return SameEnds<std::uint64_t>(a, b, n);
+  if (n >= 4 && n < 8) return SameEnds<std::uint32_t>(a, b, n);
   if (n < 4) {
     for (std::size_t i = 0; i < n; ++i) {
       if (a[i] != b[i]) return false;
