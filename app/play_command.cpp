@@ -74,6 +74,9 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
     KLOG_DEBUG("play", "start-up: {} at {:.1f} ms", what,
                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
   };
+  // Before any other thread starts (it sets a variable of the environment,
+  // restored once the helper thread below is done).
+  desktop::EmptyComposeTable noComposeTable;
   // The GL driver loads on a thread of its own from the start (it is most
   // of opening the window).
   desktop::GlDriverPreload glDriver;
@@ -191,6 +194,7 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
   if (!app) {
     windowIs(WindowState::Failed);
     loader.join();
+    noComposeTable.Restore();
     err << windowError.message << "\n";
     return windowError.failure == desktop::WindowFailure::NoDisplay ? kNoDisplayExitCode : 1;
   }
@@ -199,6 +203,7 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
   app->WarmUp();
   stamp("warm-up done");
   loader.join();
+  noComposeTable.Restore();
   stamp("scene started");
   if (!loaded) {
     for (const auto& e : engine.LastSceneErrors()) err << e << "\n";
