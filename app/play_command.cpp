@@ -74,6 +74,9 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
     KLOG_DEBUG("play", "start-up: {} at {:.1f} ms", what,
                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
   };
+  // Before any other thread starts (it sets a variable of the environment,
+  // restored once the helper thread below is done).
+  desktop::EmptyComposeTable noComposeTable;
   // The GL driver loads on a thread of its own from the start (it is most
   // of opening the window).
   desktop::GlDriverPreload glDriver;
@@ -126,12 +129,13 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
   InstallConsentService(engine, options.consentForm);
   stamp("records opened");
 
-  // The scene loads (and, without scripts, takes its first step) on a
-  // helper thread while this one opens the window and has the driver build
-  // the code of the shaders and states a frame draws with; then the helper
-  // decodes the first frame's pictures and lays out its texts. The engine
-  // is touched only by the helper until it is done; the window, the driver
-  // and the renderers' GL side only by this thread.
+  // The scene loads on a helper thread while this one opens the window;
+  // once it is open, the helper (without scripts) has the scene take its
+  // first step and decodes the first frame's pictures and lays out its
+  // texts while this thread has the driver build the code of the shaders
+  // and states a frame draws with. The engine is touched only by the
+  // helper until it is done; the window, the driver and the renderers' GL
+  // side only by this thread.
   std::mutex mutex;
   std::condition_variable changed;
   enum class WindowState { Opening, Open, Failed };
@@ -154,24 +158,23 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
     StartAdsWithoutSplash(engine, options.sceneName);
     loaded = engine.LoadScene(options.sceneName);
     stamp("scene loaded (helper thread)");
-    if (loaded && !scripts) {
-      // The scene starts (Start of every component) on its first frame. A
-      // stage with a title opens on it and the player chooses; one without
-      // opens as the player left it.
-      engine.Step(1.0f / 60.0f);
-      if (StageManager* stage = StageManager::Instance(engine); stage && !stage->IsStageTitleActive()) {
-        StartOrContinue(*stage);
-      }
-      stamp("scene started (helper thread)");
+    if (!loaded || scripts) return;
+    // The game plays only in a window that opened.
+    {
       std::unique_lock lock(mutex);
       changed.wait(lock, [&] { return window != WindowState::Opening; });
-      const bool open = window == WindowState::Open;
-      lock.unlock();
-      if (open) {
-        app->PrefetchFirstFrame();
-        stamp("first frame's pictures and texts ready (helper thread)");
-      }
+      if (window != WindowState::Open) return;
     }
+    // The scene starts (Start of every component) on its first frame. A
+    // stage with a title opens on it and the player chooses; one without
+    // opens as the player left it.
+    engine.Step(1.0f / 60.0f);
+    if (StageManager* stage = StageManager::Instance(engine); stage && !stage->IsStageTitleActive()) {
+      StartOrContinue(*stage);
+    }
+    stamp("scene started (helper thread)");
+    app->PrefetchFirstFrame();
+    stamp("first frame's pictures and texts ready (helper thread)");
   });
   const auto windowIs = [&](WindowState state) {
     {
@@ -191,6 +194,7 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
   if (!app) {
     windowIs(WindowState::Failed);
     loader.join();
+    noComposeTable.Restore();
     err << windowError.message << "\n";
     return windowError.failure == desktop::WindowFailure::NoDisplay ? kNoDisplayExitCode : 1;
   }
@@ -199,6 +203,7 @@ int PlayScene(const PlayOptions& options, std::ostream& out, std::ostream& err) 
   app->WarmUp();
   stamp("warm-up done");
   loader.join();
+  noComposeTable.Restore();
   stamp("scene started");
   if (!loaded) {
     for (const auto& e : engine.LastSceneErrors()) err << e << "\n";

@@ -172,6 +172,21 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, WindowError
   return window;
 }
 
+EmptyComposeTable::EmptyComposeTable() {
+  if (const char* previous = std::getenv("XCOMPOSEFILE")) _previous = previous;
+  _set = setenv("XCOMPOSEFILE", "/dev/null", 1) == 0;
+}
+
+void EmptyComposeTable::Restore() {
+  if (!_set) return;
+  _set = false;
+  if (_previous) {
+    setenv("XCOMPOSEFILE", _previous->c_str(), 1);
+  } else {
+    unsetenv("XCOMPOSEFILE");
+  }
+}
+
 GlDriverPreload::GlDriverPreload() {
   _thread = std::thread([this] {
     const auto began = std::chrono::steady_clock::now();

@@ -119,6 +119,26 @@ class GlDriverPreload {
   std::thread _thread;
 };
 
+// While it lives, the X input method's compose table (the dead keys and
+// compose sequences of typed text) is read from an empty file: opening the
+// window reads the table (the locale's, some 30 ms) though the window takes
+// no typed text, only keys. XCOMPOSEFILE is set for the process: make it
+// before any other thread starts, and let it end (or call Restore) when no
+// other thread may read the environment and before any program is started
+// from this one, which then gets the variable as it was.
+class EmptyComposeTable {
+ public:
+  EmptyComposeTable();
+  ~EmptyComposeTable() { Restore(); }
+  EmptyComposeTable(const EmptyComposeTable&) = delete;
+  EmptyComposeTable& operator=(const EmptyComposeTable&) = delete;
+  void Restore();
+
+ private:
+  std::optional<std::string> _previous;
+  bool _set = false;
+};
+
 class Window {
  public:
   // Starts SDL's video, opens the window and makes its GL context current.

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -80,6 +82,57 @@ TEST(Letterbox, WindowPointsMapToLogicalPoints) {
     const glm::vec2 back = LogicalToWindow(c.expected, c.window, c.drawable);
     EXPECT_NEAR(back.x, c.point.x, 1e-3f);
     EXPECT_NEAR(back.y, c.point.y, 1e-3f);
+  }
+}
+
+// ---- the start-up's compose table ---------------------------------------------
+
+// While the window opens the compose table comes from an empty file; then
+// the variable is as it was, for the programs this one starts.
+TEST(EmptyComposeTable, SetsAnEmptyTableAndGivesTheVariableBack) {
+  struct Case {
+    const char* name;
+    const char* before;  // null: not set
+    bool restoreByHand;
+  };
+  const Case cases[] = {
+      {"not set before, ended by its end", nullptr, false},
+      {"set before, ended by its end", "/home/player/.XCompose", false},
+      {"set before, restored by hand (twice)", "/etc/XCompose", true},
+  };
+  std::optional<std::string> outside;
+  if (const char* value = std::getenv("XCOMPOSEFILE")) outside = value;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.before) {
+      setenv("XCOMPOSEFILE", c.before, 1);
+    } else {
+      unsetenv("XCOMPOSEFILE");
+    }
+    {
+      EmptyComposeTable empty;
+      ASSERT_NE(std::getenv("XCOMPOSEFILE"), nullptr);
+      EXPECT_STREQ(std::getenv("XCOMPOSEFILE"), "/dev/null");
+      if (c.restoreByHand) {
+        empty.Restore();
+        empty.Restore();
+        setenv("XCOMPOSEFILE", "/changed/after", 1);  // a second Restore, or the end, leaves it alone
+      }
+    }
+    const char* after = std::getenv("XCOMPOSEFILE");
+    if (c.restoreByHand) {
+      EXPECT_STREQ(after, "/changed/after");
+    } else if (c.before) {
+      ASSERT_NE(after, nullptr);
+      EXPECT_STREQ(after, c.before);
+    } else {
+      EXPECT_EQ(after, nullptr);
+    }
+  }
+  if (outside) {
+    setenv("XCOMPOSEFILE", outside->c_str(), 1);
+  } else {
+    unsetenv("XCOMPOSEFILE");
   }
 }
 
@@ -658,16 +711,41 @@ TEST_F(OffscreenWindowTest, TheWarmUpLeavesTheFirstPictureAsItWouldBe) {
     app->Render();
     pictures[warmUp ? 1 : 0] = app->Renderer().ReadPixels().pixels;
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    // A frame played: the first picture shown, the rest of the warm-up
-    // after it; the picture drawn next is the same again.
-    app->PlayFrame(0.0f);
-    app->Render();
-    EXPECT_TRUE(app->Renderer().ReadPixels().pixels == pictures[warmUp ? 1 : 0])
-        << "the rest of the warm-up changed the next picture";
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   }
   ASSERT_FALSE(pictures[0].empty());
   EXPECT_TRUE(pictures[0] == pictures[1]) << "the warm-up changed the first picture";
+
+  // Each part of the warm-up, in whatever order it comes, leaves the next
+  // picture, on the screen and in the window, as it would be.
+  WindowOptions windowOptions;
+  windowOptions.offscreen = true;
+  WindowError error;
+  std::unique_ptr<Window> window = Window::Create(windowOptions, error);
+  ASSERT_TRUE(window) << error.message;
+  FrameRenderer renderer(Engine(), nullptr);
+  std::string initError;
+  ASSERT_TRUE(renderer.Initialize(initError)) << initError;
+  const glm::ivec2 drawable = window->DrawableSize();
+  const auto drawAndShow = [&] {
+    renderer.Draw({drawable.x, drawable.y});
+    renderer.Present(drawable);
+    std::vector<std::uint8_t> shown(static_cast<std::size_t>(drawable.x) * static_cast<std::size_t>(drawable.y) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, drawable.x, drawable.y, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+    return std::make_pair(renderer.ReadPixels().pixels, shown);
+  };
+  const auto plain = drawAndShow();
+  ASSERT_TRUE(plain.first == pictures[0]);
+  using Part = FrameRenderer::WarmUpPart;
+  for (const Part part : {Part::Rest, Part::FirstPicture, Part::Rest}) {
+    SCOPED_TRACE(part == Part::Rest ? "after the rest" : "after the first picture's part");
+    renderer.WarmUp(part);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    const auto next = drawAndShow();
+    EXPECT_TRUE(next.first == plain.first) << "the screen's picture changed";
+    EXPECT_TRUE(next.second == plain.second) << "the window's picture changed";
+  }
 }
 
 TEST(WindowFailure, AVisibleWindowWithoutADisplayReportsNoDisplay) {
