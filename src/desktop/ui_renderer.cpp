@@ -120,6 +120,33 @@ TextBitmap UiRenderer::RenderText(const TextKey& key) {
   return _text->Render(key.text, key.fontSize, ink, key.maxWidth, key.alignment);
 }
 
+namespace {
+
+// Where a graphic is drawn: its rectangle, the scroll view cutting it and
+// its group's alpha; nothing for one Draw skips (no size, cut away, or
+// faded out). Draw and PrefetchTexts pick their graphics by it alike.
+struct Placement {
+  const platform::RectTransform* rectTransform;
+  platform::UiRect rect;
+  std::optional<platform::UiRect> clip;
+  float alpha;
+};
+
+std::optional<Placement> PlacementOf(const platform::Component& graphic) {
+  const platform::GameObject& object = graphic.GetGameObject();
+  const platform::RectTransform* rectTransform = object.GetComponent<platform::RectTransform>();
+  if (!rectTransform) return std::nullopt;
+  const platform::UiRect rect = rectTransform->ScreenRect();
+  if (rect.width <= 0.0f || rect.height <= 0.0f) return std::nullopt;
+  const std::optional<platform::UiRect> clip = platform::ScrollClipOf(object);
+  if (clip && (clip->width <= 0.0f || clip->height <= 0.0f)) return std::nullopt;
+  const float alpha = platform::GroupAlpha(object);
+  if (alpha <= 0.0f) return std::nullopt;
+  return Placement{rectTransform, rect, clip, alpha};
+}
+
+}  // namespace
+
 void UiRenderer::PrefetchTexts(const platform::Engine& engine, glm::ivec2 pixelSize) {
   if (!_text || pixelSize.x <= 0 || pixelSize.y <= 0) return;
   const float density = static_cast<float>(pixelSize.y) / platform::kLogicalScreenHeight;
@@ -127,17 +154,10 @@ void UiRenderer::PrefetchTexts(const platform::Engine& engine, glm::ivec2 pixelS
   for (const platform::UiGraphic& g : platform::CollectUiGraphics(engine)) {
     const auto* text = dynamic_cast<const platform::Text*>(g.graphic);
     if (!text || text->text.empty() || text->fontSize <= 0) continue;
-    const platform::GameObject& object = g.graphic->GetGameObject();
-    const platform::RectTransform* rectTransform = object.GetComponent<platform::RectTransform>();
-    if (!rectTransform) continue;
-    const platform::UiRect rect = rectTransform->ScreenRect();
-    if (rect.width <= 0.0f || rect.height <= 0.0f) continue;
-    const std::optional<platform::UiRect> clip = platform::ScrollClipOf(object);
-    if (clip && (clip->width <= 0.0f || clip->height <= 0.0f)) continue;
-    const float alpha = platform::GroupAlpha(object);
-    if (alpha <= 0.0f || text->color.a * alpha <= 0.0f) continue;
-    float color[4] = {text->color.r, text->color.g, text->color.b, text->color.a * alpha};
-    const std::optional<TextKey> key = KeyOf(*text, *rectTransform, rect, density, color);
+    const std::optional<Placement> placed = PlacementOf(*g.graphic);
+    if (!placed || text->color.a * placed->alpha <= 0.0f) continue;
+    float color[4] = {text->color.r, text->color.g, text->color.b, text->color.a * placed->alpha};
+    const std::optional<TextKey> key = KeyOf(*text, *placed->rectTransform, placed->rect, density, color);
     if (!key || _texts.contains(*key) || _prefetchedTexts.contains(*key)) continue;
     _prefetchedTexts.emplace(*key, RenderText(*key));
   }
@@ -268,16 +288,12 @@ void UiRenderer::Draw(platform::Engine& engine, glm::ivec2 pixelSize) {
   };
 
   for (const platform::UiGraphic& g : platform::CollectUiGraphics(engine)) {
-    const platform::GameObject& object = g.graphic->GetGameObject();
-    const platform::RectTransform* rectTransform = object.GetComponent<platform::RectTransform>();
-    if (!rectTransform) continue;
-    const platform::UiRect rect = rectTransform->ScreenRect();
-    if (rect.width <= 0.0f || rect.height <= 0.0f) continue;
-    const std::optional<platform::UiRect> clip = platform::ScrollClipOf(object);
-    if (clip && (clip->width <= 0.0f || clip->height <= 0.0f)) continue;
-    clipTo(clip);
-    const float alpha = platform::GroupAlpha(object);
-    if (alpha <= 0.0f) continue;
+    const std::optional<Placement> placed = PlacementOf(*g.graphic);
+    if (!placed) continue;
+    clipTo(placed->clip);
+    const platform::RectTransform* rectTransform = placed->rectTransform;
+    const platform::UiRect& rect = placed->rect;
+    const float alpha = placed->alpha;
 
     if (const auto* image = dynamic_cast<const platform::Image*>(g.graphic)) {
       const float color[4] = {image->color.r, image->color.g, image->color.b, image->color.a * alpha};
