@@ -124,8 +124,9 @@ class Engine {
   GameObject* Find(std::string_view path) const;
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
+    ComponentTypeTest<T> test;
     for (const auto& root : _roots) {
-      if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
+      if (T* t = root->GetComponentInChildren<T>(includeInactive, test)) return t;
     }
     return nullptr;
   }

@@ -7,10 +7,13 @@
 // at the end of the frame.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -153,6 +156,39 @@ void EnabledField(V& v, Component& component) {
   static constexpr std::string_view kTypeName = TypeNameLiteral;     \
   std::string_view TypeName() const override { return kTypeName; }
 
+// Whether components are a T, asked once per component type: a search of a
+// whole scene meets thousands of components of a few dozen types, and the
+// answer (a dynamic_cast) costs more than looking it up.
+template <class T>
+class ComponentTypeTest {
+ public:
+  bool Is(const Component& component) {
+    const std::type_info* type = &typeid(component);
+    std::size_t i = (reinterpret_cast<std::uintptr_t>(type) >> 4) % kSlots;
+    for (std::size_t probe = 0; probe < kSlots; ++probe, i = (i + 1) % kSlots) {
+      Slot& slot = _slots[i];
+      if (slot.type == type) return slot.isT;
+      if (slot.type != nullptr) continue;
+      const bool isT = dynamic_cast<const T*>(&component) != nullptr;
+      if (_used < kSlots * 3 / 4) {
+        slot = Slot{type, isT};
+        ++_used;
+      }
+      return isT;
+    }
+    return dynamic_cast<const T*>(&component) != nullptr;
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 128;
+  struct Slot {
+    const std::type_info* type = nullptr;
+    bool isT = false;
+  };
+  std::array<Slot, kSlots> _slots{};
+  std::size_t _used = 0;
+};
+
 class GameObject : public Lifetime {
  public:
   GameObject(Engine& engine, std::string name);
@@ -219,6 +255,10 @@ class GameObject : public Lifetime {
   }
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const;
+  // The same, asking `test` whether a component is a T (one search of many
+  // objects shares its answers).
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive, ComponentTypeTest<T>& test) const;
   template <class T>
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
   const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
@@ -265,6 +305,18 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
   if (T* t = GetComponent<T>()) return t;
   for (const auto& child : _children) {
     if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive, ComponentTypeTest<T>& test) const {
+  if (!includeInactive && !ActiveInHierarchy()) return nullptr;
+  for (const auto& c : _components) {
+    if (!c->_destroying && test.Is(*c)) return dynamic_cast<T*>(c.get());
+  }
+  for (const auto& child : _children) {
+    if (T* t = child->GetComponentInChildren<T>(includeInactive, test)) return t;
   }
   return nullptr;
 }

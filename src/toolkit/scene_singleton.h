@@ -13,9 +13,6 @@
 // OnDestroy() first; after Awake, IsDestroying() tells whether it stayed.
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <typeinfo>
 
@@ -34,7 +31,7 @@ class SceneSingleton : public platform::Component {
   // Logs an error and returns null when the engine has none.
   static T* Instance(platform::Engine& engine) {
     if (T* stored = Stored(); stored && &stored->GetEngine() == &engine) return stored;
-    T* found = FindFirst(engine);
+    T* found = engine.FindObjectOfType<T>();
     if (!found) {
       KLOG_ERROR("toolkit", "SceneSingleton: there is no {} in the loaded scenes", TypeLabel());
       _instance = platform::Weak<T>();
@@ -62,59 +59,6 @@ class SceneSingleton : public platform::Component {
   static T* Stored() {
     T* stored = _instance.Get();
     return stored && !stored->IsDestroying() ? stored : nullptr;
-  }
-
-  // Which component types are a T, each asked once per search: a scene
-  // holds thousands of components of a few dozen types, and the answer
-  // (a dynamic_cast) costs more than looking it up.
-  class TypeAnswers {
-   public:
-    bool IsT(const platform::Component& component) {
-      const std::type_info* type = &typeid(component);
-      std::size_t i = (reinterpret_cast<std::uintptr_t>(type) >> 4) % kSlots;
-      for (std::size_t probe = 0; probe < kSlots; ++probe, i = (i + 1) % kSlots) {
-        Slot& slot = _slots[i];
-        if (slot.type == type) return slot.isT;
-        if (slot.type != nullptr) continue;
-        const bool isT = dynamic_cast<const T*>(&component) != nullptr;
-        if (_used < kSlots * 3 / 4) {
-          slot = Slot{type, isT};
-          ++_used;
-        }
-        return isT;
-      }
-      return dynamic_cast<const T*>(&component) != nullptr;
-    }
-
-   private:
-    static constexpr std::size_t kSlots = 128;
-    struct Slot {
-      const std::type_info* type = nullptr;
-      bool isT = false;
-    };
-    std::array<Slot, kSlots> _slots{};
-    std::size_t _used = 0;
-  };
-
-  // The first T among the engine's active objects, as
-  // engine.FindObjectOfType<T>() finds it: in scene order, objects inactive
-  // in the hierarchy and components being destroyed left out.
-  static T* FindFirst(const platform::Engine& engine) {
-    TypeAnswers answers;
-    for (const auto& root : engine.Roots()) {
-      if (T* found = FindUnder(*root, answers)) return found;
-    }
-    return nullptr;
-  }
-  static T* FindUnder(const platform::GameObject& object, TypeAnswers& answers) {
-    if (!object.ActiveInHierarchy()) return nullptr;
-    for (const auto& c : object.Components()) {
-      if (answers.IsT(*c) && !c->IsDestroying()) return dynamic_cast<T*>(c.get());
-    }
-    for (const auto& child : object.Children()) {
-      if (T* found = FindUnder(*child, answers)) return found;
-    }
-    return nullptr;
   }
 
   static std::string TypeLabel() {
